@@ -1,0 +1,113 @@
+// The only door from the system's logic to the outside world. The SDL back end
+// (platform/sdl) and the simulated twin (platform/sim) implement these; the logic
+// never includes SDL. All calls happen on the frame thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "platform/types.h"
+
+namespace murattal {
+
+// The on-screen keyboard: raised by the search, lowered by controls that leave a screen.
+class Keyboard {
+ public:
+  virtual ~Keyboard() = default;
+  virtual bool is_up() const = 0;
+  virtual void raise() = 0;  // default layout and Return key, no capitals, no prediction
+  virtual void lower() = 0;
+  virtual std::string& typed_text() = 0;  // the buffer the keyboard types into
+  // The last character and key the keyboard reported; they stay until another arrives.
+  virtual char32_t last_char() const = 0;
+  virtual int last_key() const = 0;
+  virtual int held_key() const = 0;            // key code held now, 0 for none
+  virtual bool key_pressed(int code) const = 0;   // in this frame
+  virtual bool key_released(int code) const = 0;  // in this frame
+};
+
+// The platform's streaming audio: one stream per song file, decoded as it plays.
+// Handles are small integers; -1 stands for none.
+class StreamAudio {
+ public:
+  virtual ~StreamAudio() = default;
+  virtual int create(const std::string& path) = 0;  // -1 when the file cannot be opened
+  virtual void release(int snd) = 0;
+  virtual int play(int snd) = 0;  // once, priority 0, no loop; the playing instance or -1
+  virtual void stop_all() = 0;
+  virtual void pause(int snd) = 0;
+  virtual void resume(int snd) = 0;
+  virtual double position(int instance) = 0;  // seconds
+  virtual void set_position(int instance, double seconds) = 0;
+  virtual double length(int snd) = 0;  // seconds, 0 when unknown
+};
+
+// The native media player of Android; every question may have no value.
+class NativePlayer {
+ public:
+  virtual ~NativePlayer() = default;
+  virtual void play(const std::string& path) = 0;
+  virtual void stop() = 0;
+  virtual void pause() = 0;
+  virtual void resume() = 0;
+  virtual void seek(double seconds) = 0;
+  virtual std::optional<double> is_playing() = 0;
+  virtual std::optional<double> length() = 0;
+  virtual std::optional<double> position() = 0;
+};
+
+// The advertising SDK with its consent flow. Reports come back as engine events.
+class AdSdk {
+ public:
+  virtual ~AdSdk() = default;
+  virtual void init() = 0;
+  virtual void set_child_directed(int value) = 0;
+  virtual void set_under_age(int value) = 0;
+  virtual void set_max_rating(int rating) = 0;
+  virtual void consent_update(int mode) = 0;
+  virtual int consent_status() = 0;
+  virtual void consent_form_load() = 0;
+  virtual bool consent_form_available() = 0;
+  virtual void consent_form_show() = 0;
+  virtual void non_personalised() = 0;
+  virtual void banner_create(int size, bool bottom) = 0;
+  virtual void banner_show() = 0;
+  virtual void banner_hide() = 0;
+  virtual std::optional<double> banner_height() = 0;
+  virtual void interstitial_load() = 0;
+  virtual bool interstitial_loaded() = 0;
+  virtual void interstitial_show() = 0;
+  virtual void openad_load(int orientation) = 0;
+  virtual bool openad_loaded() = 0;
+  virtual void openad_show() = 0;
+  virtual bool ad_showing() = 0;
+};
+
+// The iOS tracking-authorization extension.
+class Tracking {
+ public:
+  virtual ~Tracking() = default;
+  virtual int available() = 0;
+  virtual int status() = 0;
+  virtual void request() = 0;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+  virtual OsType os() const = 0;
+  virtual double now() = 0;  // seconds since the Unix epoch
+  virtual std::string time_of_day_text() = 0;
+  virtual bool online() = 0;
+  virtual void set_power_saving(bool on) = 0;
+  virtual void show_message(const std::string& text) = 0;  // non-blocking dialog
+  virtual void open_url(const std::string& url) = 0;
+  virtual const TouchFrame& touch() const = 0;
+  virtual Keyboard& keyboard() = 0;
+  virtual StreamAudio& stream_audio() = 0;
+  virtual NativePlayer& native_player() = 0;
+  virtual AdSdk& ad_sdk() = 0;
+  virtual Tracking& tracking() = 0;
+};
+
+}  // namespace murattal

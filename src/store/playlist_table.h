@@ -1,0 +1,45 @@
+// A playlist table: a grid of cells (number or text), 3 columns wide, one row per
+// song. Pure logic: parsing and serialising work on text, no file I/O here.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace murattal {
+
+using Cell = std::variant<double, std::string>;
+
+class PlaylistTable {
+ public:
+  PlaylistTable() = default;
+  PlaylistTable(int width, int height);
+
+  int width() const { return width_; }
+  int height() const { return static_cast<int>(rows_.size()); }
+
+  const Cell& get(int column, int row) const;
+  void set(int column, int row, Cell value);
+  // Number in a cell, 0 for a text cell.
+  double number(int column, int row) const;
+  // Text in a cell, "" for a number cell.
+  const std::string& text(int column, int row) const;
+
+  // Highest first by one column; stable, so rows with equal keys keep their order.
+  void sort_descending(int column);
+
+  // One line that parse() turns back into the identical table.
+  std::string serialise() const;
+  // nullopt when the text does not describe a table.
+  static std::optional<PlaylistTable> parse(std::string_view text);
+
+  friend bool operator==(const PlaylistTable&, const PlaylistTable&) = default;
+
+ private:
+  int width_ = 3;
+  std::vector<std::vector<Cell>> rows_;
+};
+
+}  // namespace murattal
