@@ -1,3 +1,132 @@
-#include <cstdio>
+// The command line: the window, the headless mode, the shaping check, help and
+// version. The only place that joins the core to the SDL back end.
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
-int main() { std::puts("murattal"); return 0; }
+#include "app/headless.h"
+#include "text/shape_command.h"
+#include "window.h"
+
+namespace fs = std::filesystem;
+using namespace murattal;
+
+namespace {
+
+constexpr std::string_view kUsage = R"(murattal: an offline player of Quran recitations
+
+usage:
+  murattal [--workdir DIR] [--os NAME] [--frames N] [--ads-preview]
+      open the window (the app's data lives in DIR, by default
+      $XDG_DATA_HOME/murattal, that is ~/.local/share/murattal)
+  murattal --headless --script FILE [--workdir DIR] [--os NAME] [--online 0|1] [--now SECONDS]
+      run the app on the simulated platform, frame by frame, as FILE says
+      (see docs/headless.md); a fresh temporary data folder unless --workdir
+  murattal --shape
+      shape each UTF-8 line of standard input and print its code points
+  murattal --help | --version
+
+options:
+  --os NAME        the operating system the app sees: windows, linux, macos,
+                   android or ios (default linux)
+  --frames N       close the window after N frames
+  --ads-preview    mark where adverts would stand
+)";
+
+struct Options {
+  bool help = false, version = false, shape = false, headless = false, ads_preview = false;
+  std::optional<fs::path> script, workdir;
+  OsType os = OsType::linux;
+  bool online = false;
+  double now = 1700000000;
+  std::optional<long> frames;
+};
+
+[[noreturn]] void usage_error(const std::string& message) {
+  std::cerr << "murattal: " << message << "\n(try murattal --help)\n";
+  std::exit(2);
+}
+
+double number_argument(const std::string& flag, const char* text) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0') usage_error(flag + " needs a number, not '" + text + "'");
+  return v;
+}
+
+Options parse(int argc, char** argv) {
+  Options o;
+  for (int k = 1; k < argc; ++k) {
+    const std::string a = argv[k];
+    auto value = [&]() -> const char* {
+      if (k + 1 >= argc) usage_error(a + " needs a value");
+      return argv[++k];
+    };
+    if (a == "--help" || a == "-h") o.help = true;
+    else if (a == "--version") o.version = true;
+    else if (a == "--shape") o.shape = true;
+    else if (a == "--headless") o.headless = true;
+    else if (a == "--ads-preview") o.ads_preview = true;
+    else if (a == "--script") o.script = value();
+    else if (a == "--workdir") o.workdir = value();
+    else if (a == "--os") {
+      const char* name = value();
+      const auto os = parse_os(name);
+      if (!os) usage_error(std::string("unknown OS type '") + name + "'");
+      o.os = *os;
+    } else if (a == "--online") {
+      const std::string v = value();
+      if (v != "0" && v != "1") usage_error("--online takes 0 or 1");
+      o.online = v == "1";
+    } else if (a == "--now") o.now = number_argument(a, value());
+    else if (a == "--frames") {
+      const double n = number_argument(a, value());
+      if (n < 0) usage_error("--frames needs a count");
+      o.frames = static_cast<long>(n);
+    } else usage_error("unknown option " + a);
+  }
+  return o;
+}
+
+// $XDG_DATA_HOME/murattal, or ~/.local/share/murattal.
+fs::path default_workdir() {
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "murattal";
+  const char* home = std::getenv("HOME");
+  return fs::path(home && *home ? home : ".") / ".local/share/murattal";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse(argc, argv);
+  if (o.help) {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (o.version) {
+    std::cout << "murattal " << MURATTAL_VERSION << '\n';
+    return 0;
+  }
+  if (o.shape) return run_shape_command(std::cin, std::cout);
+  if (o.headless) {
+    if (!o.script) usage_error("--headless needs --script FILE");
+    HeadlessOptions h;
+    h.script = *o.script;
+    h.workdir = o.workdir;
+    h.os = o.os;
+    h.online = o.online;
+    h.now = o.now;
+    return run_headless(h, screenshot_png, std::cout, std::cerr);
+  }
+  WindowOptions w;
+  w.workdir = o.workdir.value_or(default_workdir());
+  w.os = o.os;
+  w.frames = o.frames;
+  w.ads_preview = o.ads_preview;
+  return run_window(w);
+}

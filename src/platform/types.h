@@ -35,7 +35,7 @@ inline constexpr Color kRed{255, 0, 0};
 // frame are both seen (pressed and released true, held true for that frame).
 struct TouchFrame {
   bool pressed = false;   // went down in this frame
-  bool held = false;      // down at some point of this frame
+  bool held = false;      // down at the end of this frame, or pressed in it
   bool released = false;  // went up in this frame
   float x = -1, y = -1;   // canvas position of the pointer
   float raw_y = -1;       // vertical device position in window pixels

@@ -1,0 +1,87 @@
+#include "app/app.h"
+
+#include "text/shaper.h"
+
+namespace murattal {
+
+App::App(Platform& platform, std::filesystem::path workdir)
+    : platform_(platform), workdir_(std::move(workdir)) {}
+
+void App::start_application() {
+  g = Globals{};
+  main.reset();
+  scene = Scene::splash;
+  start_op = StartOp{};
+  start_op_create(*this);
+}
+
+void App::run_frame() {
+  if (!started_) {
+    started_ = true;
+    splash_title_ = utf8_support(kAppTitleText);
+    start_application();
+  }
+  ++frame;
+  while (!events_.empty()) {
+    const Event e = std::move(events_.front());
+    events_.pop_front();
+    deliver(e);
+  }
+  if (scene == Scene::splash)
+    waiting_promo(*this);
+  else
+    main_app_update(*this, *main);
+  run_timers();
+  draw_.clear();
+  if (scene == Scene::splash)
+    draw_splash(*this, splash_title_);
+  else
+    main_app_draw(*this, *main);
+  apply_requests();
+}
+
+void App::deliver(const Event& e) {
+  if (const auto* sdk = std::get_if<SdkEvent>(&e)) {
+    // Reports reach the consent flow in either scene, so a consent form that
+    // closes after the splash still settles it.
+    Consent_social(g, platform_, sdk->report);
+  } else if (std::holds_alternative<ResumeEvent>(e)) {
+    if (scene == Scene::main && main->state == "songShow") show_OpenAd_resume(g, platform_);
+  }
+}
+
+void App::run_timers() {
+  if (scene != Scene::main) return;
+  for (int t = 0; t < static_cast<int>(main->timers.left.size()); ++t) {
+    int& left = main->timers.left[t];
+    if (left > 0 && --left == 0) {
+      left = -1;
+      main_app_timer(*this, *main, t);
+    }
+  }
+}
+
+void App::apply_requests() {
+  // A creation may itself ask for a restart (no SDK while online), so settle
+  // requests until none is left; each kind can follow another at most once.
+  for (int round = 0; round < 4 && request_ != Request::none; ++round) {
+    const Request r = request_;
+    request_ = Request::none;
+    switch (r) {
+      case Request::goto_main:
+      case Request::restart_main:
+        if (r == Request::restart_main) ++scene_restarts;
+        scene = Scene::main;
+        main_app_create(*this);
+        break;
+      case Request::restart_app:
+        ++app_restarts;
+        start_application();
+        break;
+      case Request::none:
+        break;
+    }
+  }
+}
+
+}  // namespace murattal

@@ -1,0 +1,94 @@
+// The engine: the splash and main scenes with their objects, the frame loop,
+// frame timers, the event queue drained between frames, and the two restarts.
+// It owns the global state; the platform is passed in. No SDL here.
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "ads/ads.h"
+#include "app/globals.h"
+#include "app/main_app.h"
+#include "catalogue/catalogue.h"
+#include "platform/draw_list.h"
+#include "platform/services.h"
+
+namespace murattal {
+
+// start_op, the splash scene's object.
+struct StartOp : CatalogueCounters, SplashWait {};
+
+// The download server's base URL: a group's folder name and ".zip" are appended.
+inline constexpr std::string_view kServer = "http://127.0.0.1:8714/";
+
+enum class Scene { splash, main };
+
+struct SdkEvent {
+  std::optional<SdkReport> report;  // nullopt: a report without a type
+};
+struct ResumeEvent {};
+using Event = std::variant<SdkEvent, ResumeEvent>;
+
+class App {
+ public:
+  App(Platform& platform, std::filesystem::path workdir);
+
+  // Queues an asynchronous event for delivery before the next frame's update.
+  void post(Event e) { events_.push_back(std::move(e)); }
+  // One frame: events, frame update, frame timers, frame draw, then any scene
+  // change requested during it. The first call starts the application.
+  void run_frame();
+
+  // Requests from the system's logic; they take effect at the end of the frame.
+  void goto_main_scene() { request_ = Request::goto_main; }
+  void restart_main_scene() { request_ = Request::restart_main; }
+  void restart_application() { request_ = Request::restart_app; }
+
+  Platform& platform() { return platform_; }
+  const std::filesystem::path& workdir() const { return workdir_; }
+  DrawList& draw() { return draw_; }
+  const DrawList& draw_list() const { return draw_; }
+
+  Globals g;
+  StartOp start_op;
+  std::optional<MainApp> main;  // Main_app_obj, while the main scene runs
+  Scene scene = Scene::splash;
+  int frame = 0;
+  int app_restarts = 0;
+  int scene_restarts = 0;
+  bool started() const { return started_; }
+
+ private:
+  enum class Request { none, goto_main, restart_main, restart_app };
+  void start_application();
+  void deliver(const Event& e);
+  void run_timers();
+  void apply_requests();
+
+  Platform& platform_;
+  std::filesystem::path workdir_;
+  DrawList draw_;
+  std::deque<Event> events_;
+  Request request_ = Request::none;
+  bool started_ = false;
+  std::string splash_title_;
+};
+
+// The splash object's callbacks.
+void start_op_create(App& app);
+void waiting_promo(App& app);
+void draw_splash(App& app, const std::string& title);
+
+// Main_app_obj's callbacks.
+void main_app_create(App& app);
+void main_app_update(App& app, MainApp& m);
+void main_app_draw(App& app, MainApp& m);
+void main_app_timer(App& app, MainApp& m, int timer);
+
+// The back control a screen places in its header.
+void back_menu(App& app, MainApp& m, float x, float y, bool to_main);
+
+}  // namespace murattal

@@ -1,0 +1,16 @@
+// The dump object of the headless mode: the whole app state as JSON, the
+// system's names as keys. Read by scripts and tests.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include "app/app.h"
+#include "platform/sim/sim_platform.h"
+
+namespace murattal {
+
+nlohmann::json dump_app(const App& app, SimPlatform& sim);
+nlohmann::json dump_table(const PlaylistTable& t);
+nlohmann::json dump_draw_list(const DrawList& d);
+
+}  // namespace murattal

@@ -1,0 +1,37 @@
+#include "input/scroller.h"
+
+#include <cmath>
+
+namespace murattal {
+
+namespace {
+constexpr double kTopBound = 200;   // a drag starting at or past this freezes
+constexpr double kSpring = 0.2;     // fraction of the overshoot recovered per frame
+constexpr double kTapTolerance = 4;
+}  // namespace
+
+void slide_ini(Scroller& s) { s = Scroller{}; }
+
+void slide_updatedown(Scroller& s, const TouchFrame& t) {
+  if (t.pressed) {
+    s.can_click = s._y_slide;
+    s.drag_x = t.raw_y;
+    s.verifica = false;
+  }
+  // The bound test runs before the move, so the last step may overshoot it.
+  if (t.held && s.ysli < kTopBound && std::fabs(s.ysli) <= s.limite_abajo + kTopBound) {
+    s.ysli += t.raw_y - s.drag_x;
+    s.drag_x = t.raw_y;
+  }
+  if (t.released) s.verifica = true;
+  if (s.verifica) {
+    if (s.ysli >= 0) s.ysli += (0 - s.ysli) * kSpring;
+    if (s.ysli < -s.limite_abajo) s.ysli += (-s.limite_abajo - s.ysli) * kSpring;
+  }
+  // lerp(ysli, ysli - 120 + (start_y + 100), 0.2), that is ysli + 396
+  s._y_slide = s.ysli + (s.start_y + 100 - 120) * kSpring;
+}
+
+bool slide_can_touch(const Scroller& s) { return std::fabs(s.can_click - s._y_slide) < kTapTolerance; }
+
+}  // namespace murattal

@@ -1,0 +1,25 @@
+// The shared vertical list scroller: turns drags of the primary touch into the
+// scroll offset _y_slide, springs back past either end and tells a tap from a
+// drag. No coasting: between its ends a list stays where it was released.
+#pragma once
+
+#include "platform/types.h"
+
+namespace murattal {
+
+struct Scroller {
+  double ysli = 200;         // 0 at the top, negative towards the end
+  double limite_abajo = 0;   // lowest resting position is -limite_abajo
+  double _y_slide = 0;       // offset every list adds to its rows: ysli + 396
+  double can_click = 0;      // _y_slide when the touch last went down
+  bool verifica = true;      // springs on (off while the touch is held)
+  double drag_x = 0;         // raw vertical device position at the last drag step
+  double start_y = 2000;
+};
+
+void slide_ini(Scroller& s);
+void slide_updatedown(Scroller& s, const TouchFrame& t);
+// The list moved less than 4 units since the touch went down.
+bool slide_can_touch(const Scroller& s);
+
+}  // namespace murattal

@@ -1,0 +1,35 @@
+// The audio output adapter: one set of operations over the native player on
+// Android and the streaming audio elsewhere, chosen by the OS type at each call.
+// Callers: song rows, the player, the back control, the resume advert.
+#pragma once
+
+#include <string>
+
+#include "app/frame_timers.h"
+#include "platform/services.h"
+
+namespace murattal {
+
+// The current stream and its playing instance (streaming back end only).
+struct AudioHandles {
+  int snd = -1;
+  int a = -1;
+};
+
+// Frames between the start of a song and the reading of its length.
+inline constexpr int kLengthDelayFrames = 5;
+
+void e_play(Platform& p, AudioHandles& h, FrameTimers& timers, const std::string& path);
+void e_stop(Platform& p);
+void e_pause(Platform& p);
+void e_resume(Platform& p);
+void e_set_positions(Platform& p, double seconds);
+double e_get_positions(Platform& p);
+bool e_is_playing(Platform& p);
+double e_length(Platform& p);
+
+// What frame timer 0 stores in `length`: the native length on Android, the
+// stream's length elsewhere.
+double track_length(Platform& p, const AudioHandles& h);
+
+}  // namespace murattal
