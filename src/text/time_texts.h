@@ -1,0 +1,27 @@
+// Elapsed-time and playback-time texts, drawn by the player and playlist screens.
+// Computed afresh every frame from numbers; keeps no state and never touches the clock.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace murattal {
+
+// Seconds from earlier to later (negative when earlier is in fact later);
+// timestamps are seconds since the Unix epoch.
+double datetime_diff(double later, double earlier);
+
+// The elapsed-time text for a number of seconds: shaped words, then the count in
+// ASCII digits; up to 15 s (negative included) "now", 360 days and more (or NaN)
+// "more years ago".
+std::string message_datetime(double seconds);
+// The same for a text holding a number ("42", " 1.5e3 ", "+7"); a text that is
+// not wholly one finite number counts as 0.
+std::string message_datetime(std::string_view seconds);
+
+// Minutes, ":" and two-digit seconds for a number of frames at frame_rate;
+// the seconds are rounded up without carrying, so 59.5 s gives "0:60".
+// A negative or non-finite time, or a frame rate of 0 or less, gives "0:00".
+std::string get_realtimer(double frames, int frame_rate = 60);
+
+}  // namespace murattal

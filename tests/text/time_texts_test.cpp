@@ -1,0 +1,93 @@
+// Tests of the elapsed-time thresholds, the number-text overload and the
+// playback time text, including the uncarried 60 seconds.
+#include "text/time_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "text/shaper.h"
+#include "text/text_test_util.h"
+
+namespace murattal {
+namespace {
+
+using testing::hex;
+using testing::hex_of_utf8;
+
+const std::string kNow = hex({0x20, 0xFEE5, 0xFE8E, 0xFEDF, 0xFE8D, 0x20, 0x20});
+
+TEST(MessageDatetime, NowAndSecondsGiveExactCodePoints) {
+  EXPECT_EQ(hex_of_utf8(message_datetime(15.0)), kNow);
+  EXPECT_EQ(hex_of_utf8(message_datetime(-5.0)), kNow);
+  EXPECT_EQ(hex_of_utf8(message_datetime(20.0)),
+            hex({0x20, 0xFE96, 0xFEC0, 0xFEE3, 0x20, 0xFEF2, 0xFEE7, 0xFE8D, 0xFEEE, 0xFE9B,
+                 0x20, 0x20, U'2', U'0'}));
+}
+
+TEST(MessageDatetime, ThresholdsPickWordsAndCount) {
+  struct Case {
+    double seconds;
+    const char* words;  // unshaped; nullptr for the unshaped "more years ago"
+    const char* count;
+  } cases[] = {
+      {15.0001, "ثواني مضت", "15"}, {59.9, "ثواني مضت", "59"},
+      {60, "دقائق مضت", "1"},       {3599, "دقائق مضت", "59"},
+      {3600, "ساعات مضت", "1"},     {86399, "ساعات مضت", "23"},
+      {86400, "ايام مضت", "1"},     {31103999, "ايام مضت", "359"},
+      {31104000, nullptr, ""},      {1e12, nullptr, ""},
+      {std::numeric_limits<double>::infinity(), nullptr, ""},
+      {std::nan(""), nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string expected =
+        c.words ? utf8_support(c.words) + c.count : std::string("more years ago");
+    EXPECT_EQ(message_datetime(c.seconds), expected) << c.seconds;
+  }
+}
+
+TEST(MessageDatetime, TextIsReadAsANumberOrZero) {
+  struct Case {
+    const char* text;
+    double seconds;
+  } cases[] = {
+      {"20", 20},   {" 90\n", 90}, {"+90", 90}, {"1e3", 1000}, {"-5", -5}, {"3600.5", 3600.5},
+      {"", 0},      {"abc", 0},    {"12abc", 0}, {"inf", 0},   {"nan", 0}, {"1 2", 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(message_datetime(std::string_view(c.text)), message_datetime(c.seconds))
+        << '"' << c.text << '"';
+  }
+}
+
+TEST(DatetimeDiff, IsLaterMinusEarlier) {
+  EXPECT_DOUBLE_EQ(datetime_diff(1700000020.5, 1700000000.0), 20.5);
+  EXPECT_DOUBLE_EQ(datetime_diff(1700000000.0, 1700000010.0), -10.0);
+}
+
+TEST(GetRealtimer, RoundsSecondsUpWithoutCarry) {
+  struct Case {
+    double seconds;
+    const char* text;
+  } cases[] = {
+      {0, "0:00"},      {0.1, "0:01"},     {9, "0:09"},       {9.5, "0:10"},
+      {59.5, "0:60"},   {60, "1:00"},      {65.2, "1:06"},    {3600, "60:00"},
+      {3725.3, "62:06"}, {-3, "0:00"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(get_realtimer(c.seconds * 60), c.text) << c.seconds;
+  }
+}
+
+TEST(GetRealtimer, UsesTheGivenFrameRateAndSurvivesBadInput) {
+  EXPECT_EQ(get_realtimer(90, 30), "0:03");
+  EXPECT_EQ(get_realtimer(1830, 30), "1:01");
+  EXPECT_EQ(get_realtimer(100, 0), "0:00");
+  EXPECT_EQ(get_realtimer(std::nan("")), "0:00");
+  EXPECT_EQ(get_realtimer(std::numeric_limits<double>::infinity()), "0:00");
+}
+
+}  // namespace
+}  // namespace murattal
