@@ -8,7 +8,9 @@
 
 namespace murattal {
 
-// The shaped text of any UTF-8 input; invalid bytes are read as U+FFFD.
+// The shaped text of any UTF-8 input; invalid bytes are read as U+FFFD (one per
+// maximal bad subsequence, see utf8.h). No character of the input is lost: a
+// carriage return or "#" in an Arabic text stays where it stands.
 std::string utf8_support(std::string_view text);
 
 // Joining offset (0 isolated, 1 final, 2 initial, 3 medial) for a character whose
