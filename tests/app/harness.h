@@ -1,0 +1,72 @@
+// A whole app on the simulated platform, driven frame by frame from a test.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/app.h"
+#include "platform/sim/sim_platform.h"
+
+namespace murattal::testing {
+
+// A fresh folder under the system's temporary directory, removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "murattal-test-XXXXXX").string();
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline std::filesystem::path fixture(const std::string& name) {
+  return std::filesystem::path(MURATTAL_TEST_DIR) / "fixtures" / name;
+}
+
+struct Harness {
+  explicit Harness(OsType os = OsType::linux, bool online = false, const std::filesystem::path* dir = nullptr)
+      : sim(os, online, 1700000000), app(sim, dir ? *dir : folder.path()) {}
+
+  void frames(int n) {
+    for (int k = 0; k < n; ++k) {
+      sim.begin_frame();
+      app.run_frame();
+      sim.end_frame();
+    }
+  }
+  void tap(float x, float y) {
+    sim.touch_down(x, y);
+    frames(1);
+    sim.touch_up();
+    frames(1);
+  }
+  // Runs the splash wait of the desktop build to the main scene.
+  void to_main_menu() {
+    frames(161);
+    ASSERT_EQ(app.scene, Scene::main);
+  }
+  MainApp& m() { return *app.main; }
+  int count_calls(const std::string& call) {
+    int n = 0;
+    for (const auto& c : sim.sdk().calls) n += c == call;
+    return n;
+  }
+  const std::filesystem::path& dir() const { return app.workdir(); }
+
+  TempFolder folder;
+  SimPlatform sim;
+  App app;
+};
+
+}  // namespace murattal::testing

@@ -1,0 +1,98 @@
+// The headless mode's contract: exit codes, messages, timing of commands and the
+// dump object.
+#include "app/headless.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sstream>
+
+namespace murattal {
+namespace {
+
+struct ScriptRun {
+  int status;
+  std::string out, err;
+};
+
+ScriptRun run(const std::string& script, OsType os = OsType::linux) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  HeadlessOptions o;
+  o.os = os;
+  const int status = run_headless_script(in, o, nullptr, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(Headless, ExitStatusAndMessages) {
+  struct Case {
+    std::string script;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"# nothing\n\nframes 2  # two frames\nexpect frame 2\n", 0, ""},
+      {"frames 1\nexpect scene \"main\"\n", 1, "line 2: scene is \"splash\", expected \"main\"\n"},
+      {"frames 1\nexpect globals.songer_i_end.1 58.0000001\n", 0, ""},
+      {"frames 1\nexpect globals.nothing 1\n", 1, "line 2: globals.nothing is absent, expected 1\n"},
+      {"frames 1\n\nfly away\n", 2, "line 3: unknown command: fly\n"},
+      {"frames x\n", 2, "line 1: not a number: x\n"},
+      {"tap 1\n", 2, "line 1: tap takes 2 argument(s)\n"},
+      {"sdk bogus\n", 2, "line 1: unknown sdk report: bogus\n"},
+      {"frames 1\nexpect main.state {\n", 2, "line 2: expected value is not JSON: {\n"},
+  };
+  for (const Case& c : cases) {
+    const ScriptRun r = run(c.script);
+    EXPECT_EQ(r.status, c.status) << c.script;
+    EXPECT_EQ(r.err, c.err) << c.script;
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(Headless, CommandsBeforeTheFirstFrameApplyToStartUp) {
+  const ScriptRun r = run(
+      "online 1\nsdk-set tracking_available 1\nsdk init_finished\nframes 1\n"
+      "expect globals.PROMO_Initialized 1\nexpect platform.online true\n"
+      "expect start_op.time_promo_wait 1\ndump\n",
+      OsType::ios);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dump = nlohmann::json::parse(r.out);
+  const std::vector<std::string> calls = dump["sdk"]["calls"];
+  const std::vector<std::string> expected{"tracking_available", "tracking_status", "tracking_request",
+                                          "child_directed 0", "under_age 0", "max_rating 3", "init",
+                                          "consent_update 3"};
+  EXPECT_EQ(calls, expected);
+  EXPECT_EQ(dump["main"], nullptr);
+  EXPECT_EQ(dump["timers"], nlohmann::json::array({-1, -1}));
+  for (const char* key : {"frame", "scene", "app_restarts", "scene_restarts", "globals", "start_op",
+                          "main", "timers", "platform", "audio", "sdk", "draw"})
+    EXPECT_TRUE(dump.contains(key)) << key;
+}
+
+TEST(Headless, DumpCarriesTheSystemsNames) {
+  const ScriptRun r = run("frames 162\ndump\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto dump = nlohmann::json::parse(r.out);
+  for (const char* key : {"server", "artist_selected", "previous_state", "max_song", "max_artist",
+                          "songer_i_start", "songer_i_end", "artist_selected_name", "fileSize",
+                          "foldername", "song_audio_path", "song_audio_name_for_search",
+                          "song_audio_name", "fav", "play_list_history", "play_list_moreplaying",
+                          "play_list_mylist", "history_list_size", "PROMO_Initialized",
+                          "can_load_ads", "banner_is_bottom", "is_landScape"})
+    EXPECT_TRUE(dump["globals"].contains(key)) << key;
+  for (const char* key : {"state", "MainSC", "ysli", "_y_slide", "limite_abajo", "verifica", "all_title",
+                          "appTitle", "playlist_todelete", "app_alpha", "themevar", "length"})
+    EXPECT_TRUE(dump["main"].contains(key)) << key;
+  EXPECT_EQ(dump["globals"]["play_list_history"][0], nlohmann::json::array({"part1/001.ogg", -1, -1}));
+  EXPECT_EQ(dump["draw"][0]["op"], "image");
+  EXPECT_EQ(dump["draw"][0]["name"], "theme_bcr");
+  EXPECT_EQ(dump["audio"]["backend"], "stream");
+}
+
+TEST(Headless, KeyboardInputIsIgnoredWhileTheKeyboardIsDown) {
+  const ScriptRun r = run("frames 1\ntype abc\nframes 1\nexpect platform.typed_text \"\"\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+}
+
+}  // namespace
+}  // namespace murattal
