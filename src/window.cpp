@@ -1,14 +1,45 @@
+// The window mode on the SDL back end, and the headless mode's screenshots.
 #include "window.h"
 
 #include <iostream>
 
+#include "app/app.h"
+#include "platform/recording_ad_sdk.h"
+#include "platform/sdl/assets.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_platform.h"
+
 namespace murattal {
 
-int run_window(const WindowOptions&) {
-  std::cerr << "murattal: the window is not available yet; try --headless\n";
-  return 1;
+int run_window(const WindowOptions& options) {
+  std::error_code ec;
+  std::filesystem::create_directories(options.workdir, ec);
+  if (!std::filesystem::is_directory(options.workdir)) {
+    std::cerr << "murattal: cannot create the data folder " << options.workdir << '\n';
+    return 1;
+  }
+  // The desktop build has no advertising SDK: its calls are recorded, nothing shows.
+  RecordingAdSdk sdk;
+  RecordingTracking tracking(sdk);
+  std::string error;
+  const auto platform = SdlPlatform::create(options.os, sdk, tracking, SdlOptions{}, &error);
+  if (!platform) {
+    std::cerr << "murattal: " << error << '\n';
+    return 1;
+  }
+  App app(*platform, options.workdir);
+  for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+    if (!platform->begin_frame()) break;
+    if (platform->take_resume_notice()) app.post(ResumeEvent{});
+    app.run_frame();
+    platform->present(app.draw_list());
+  }
+  return 0;
 }
 
-bool screenshot_png(const DrawList&, const std::vector<std::string>&, const std::string&) { return false; }
+bool screenshot_png(const DrawList& list, const std::vector<std::string>& messages,
+                    const std::string& png_path) {
+  return render_png(list, png_path, find_assets_dir(), messages);
+}
 
 }  // namespace murattal
