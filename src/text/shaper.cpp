@@ -101,14 +101,30 @@ constexpr char32_t kNonJoiningPrev[] = {
 // Next neighbours that do not join.
 constexpr char32_t kNonJoiningNext[] = {U' ', U'.', 0x060C};
 
-// Dense per-block index over the tables above, built at compile time so that a
-// character is looked up with one subtraction and one load.
+// What a character is as a neighbour, after the substitution of "nothing",
+// codes below 255 and U+061F by ".".
+enum Flag : std::uint8_t {
+  kMark = 1,         // U+064B..U+065F: skipped once when finding a neighbour
+  kDot = 2,          // reads as "."
+  kNoJoinPrev = 4,   // a following letter does not join it
+  kNoJoinNext = 8,   // a preceding letter does not join it
+};
+constexpr std::uint8_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
+
+// One character's entry and neighbour flags. Trivial, so the per-call scratch
+// arrays of cells cost nothing to set up.
 struct Cell {
-  std::uint16_t glyph = 0;
-  Kind kind = Kind::none;
-  bool non_joining_prev = false;
+  std::uint16_t glyph;
+  Kind kind;
+  std::uint8_t flags;
 };
 
+constexpr bool contains(const auto& set, char32_t c) {
+  return std::find(std::begin(set), std::end(set), c) != std::end(set);
+}
+
+// Dense per-block index over the tables above, built at compile time so that a
+// character is classified with one subtraction and one load.
 template <char32_t First, std::size_t Size>
 struct Block {
   std::array<Cell, Size> cells{};
@@ -127,11 +143,16 @@ struct Block {
 
 template <char32_t First, std::size_t Size>
 consteval Block<First, Size> make_block() {
-  Block<First, Size> block;
+  Block<First, Size> block{};
   for (const Entry& e : kLetterTable) block.add(e.code, e.kind, e.glyph);
   for (char32_t c : kSelfBasedForms) block.add(c, Kind::dual, c);
-  for (char32_t c : kNonJoiningPrev) {
-    if (Block<First, Size>::holds(c)) block.cells[c - First].non_joining_prev = true;
+  for (std::size_t k = 0; k < Size; ++k) {
+    const char32_t c = First + static_cast<char32_t>(k);
+    std::uint8_t& f = block.cells[k].flags;
+    if (c > 1610 && c < 1632) f |= kMark;
+    if (c == 0x061F) f |= kDotFlags;
+    if (contains(kNonJoiningPrev, c)) f |= kNoJoinPrev;
+    if (contains(kNonJoiningNext, c)) f |= kNoJoinNext;
   }
   return block;
 }
@@ -143,25 +164,27 @@ static_assert(kArabic.entries + kForms.entries ==
                   std::size(kLetterTable) + std::size(kSelfBasedForms),
               "each shaped character has exactly one entry, inside an indexed block");
 
-constexpr Cell lookup(char32_t c) {
+consteval bool neighbour_sets_indexed() {
+  for (char32_t c : kNonJoiningPrev) {
+    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+  }
+  for (char32_t c : kNonJoiningNext) {
+    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+  }
+  return true;
+}
+static_assert(neighbour_sets_indexed(), "members of the neighbour sets read as \".\" or are indexed");
+
+// Entry and neighbour flags of any character; 0 stands for "nothing".
+constexpr Cell classify(char32_t c) {
   if (kArabic.holds(c)) return kArabic.cells[c - 0x0600];
   if (kForms.holds(c)) return kForms.cells[c - 0xFB50];
-  return {};
+  return {0, Kind::none, c < 255 ? kDotFlags : std::uint8_t{0}};
 }
 
-constexpr bool is_mark(char32_t c) { return c > 1610 && c < 1632; }  // U+064B..U+065F
-
-constexpr bool is_non_joining_prev(char32_t c) {
-  return c == U'.' || c == U' ' || lookup(c).non_joining_prev;
+constexpr int joining_offset(std::uint8_t prev_flags, std::uint8_t next_flags) {
+  return ((next_flags & kNoJoinNext) ? 0 : 2) + ((prev_flags & kNoJoinPrev) ? 0 : 1);
 }
-
-constexpr bool is_non_joining_next(char32_t c) {
-  return std::find(std::begin(kNonJoiningNext), std::end(kNonJoiningNext), c) !=
-         std::end(kNonJoiningNext);
-}
-
-// Neighbour substitution: nothing (0), anything below 255 and U+061F read as ".".
-constexpr char32_t substitute(char32_t c) { return (c < 255 || c == 0x061F) ? U'.' : c; }
 
 constexpr char32_t glyph_for(const Cell& cell, int offset) {
   switch (cell.kind) {
@@ -173,57 +196,63 @@ constexpr char32_t glyph_for(const Cell& cell, int offset) {
 
 // Working memory for one call: on the stack for the short texts of every frame,
 // on the heap only for long ones.
+template <typename T, std::size_t StackSize>
 class Scratch {
  public:
   explicit Scratch(std::size_t size) {
-    if (size > kStackSize) {
-      heap_.reset(new char32_t[size]);
+    if (size > StackSize) {
+      heap_.reset(new T[size]);
       data_ = heap_.get();
     }
   }
-  char32_t* data() { return data_; }
+  T* data() { return data_; }
 
  private:
-  static constexpr std::size_t kStackSize = 512;
-  char32_t stack_[kStackSize];
-  std::unique_ptr<char32_t[]> heap_;
-  char32_t* data_ = stack_;
+  T stack_[StackSize];
+  std::unique_ptr<T[]> heap_;
+  T* data_ = stack_;
 };
 
 }  // namespace
 
 int scr_vaz(char32_t prev, char32_t next) {
-  int offset = 0;
-  if (!is_non_joining_next(next)) offset += 2;
-  if (!is_non_joining_prev(prev)) offset += 1;
-  return offset;
+  return joining_offset(classify(prev).flags, classify(next).flags);
 }
 
 std::string utf8_support(std::string_view text) {
   // Code points never outnumber bytes, so text.size() bounds the input length.
   const std::size_t cap = text.size() + 8;
-  Scratch scratch(2 * cap);
+  Scratch<char32_t, 512> chars(2 * cap);
+  Scratch<Cell, 256> cells_buf(cap);
 
-  // c[1..n] is the padded text; c[-1], c[0], c[n+1], c[n+2] hold nothing (0).
-  char32_t* const c = scratch.data() + 1;
-  c[-1] = c[0] = 0;
+  // c[1..n] is the padded text and cell[1..n] its classes; positions -1, 0,
+  // n + 1 and n + 2 hold nothing (0), which reads as ".".
+  char32_t* const c = chars.data() + 1;
+  Cell* const cell = cells_buf.data() + 1;
   std::ptrdiff_t n = 0;
-  c[++n] = U' ';
-  c[++n] = U' ';
+  auto put = [&](std::ptrdiff_t p, char32_t ch) {
+    c[p] = ch;
+    cell[p] = classify(ch);
+  };
+  put(-1, 0);
+  put(0, 0);
+  put(++n, U' ');
+  put(++n, U' ');
   bool eng = false;
   for (std::size_t i = 0; i < text.size();) {
     const char32_t ch = utf8_decode_next(text, i);
     eng = eng || ch > 255;
-    c[++n] = ch;
+    put(++n, ch);
   }
-  c[++n] = U' ';
-  c[++n] = U' ';
-  c[n + 1] = c[n + 2] = 0;
+  put(++n, U' ');
+  put(++n, U' ');
+  put(n + 1, 0);
+  put(n + 2, 0);
 
   // The visual buffer. A pending run's characters are written where its
   // placeholders would stand and reversed in place when the run is placed, so
   // a U+263C in the text is never mistaken for a placeholder.
-  char32_t* const vis = scratch.data() + cap;
+  char32_t* const vis = chars.data() + cap;
   std::size_t len = 0;
   std::size_t run_start = 0, run_len = 0;
   std::size_t first_run_len = 0;  // length of the first run placed during the walk
@@ -231,17 +260,12 @@ std::string utf8_support(std::string_view text) {
 
   for (std::ptrdiff_t p = n; p >= 1; --p) {
     const char32_t u = c[p];
-    char32_t prev = c[p - 1];
-    if (is_mark(prev)) prev = c[p - 2];
-    prev = substitute(prev);
-    char32_t next = c[p + 1];
-    if (is_mark(next)) next = c[p + 2];
-    next = substitute(next);
+    const std::uint8_t prev = cell[p - 1].flags & kMark ? cell[p - 2].flags : cell[p - 1].flags;
+    const std::uint8_t next = cell[p + 1].flags & kMark ? cell[p + 2].flags : cell[p + 1].flags;
 
-    const Cell cell = lookup(u);
-    if (cell.kind != Kind::none) {
-      vis[len++] = glyph_for(cell, scr_vaz(prev, next));
-    } else if (u == U' ' && (prev != U'.' || next != U'.')) {
+    if (cell[p].kind != Kind::none) {
+      vis[len++] = glyph_for(cell[p], joining_offset(prev, next));
+    } else if (u == U' ' && !(prev & next & kDot)) {
       vis[len++] = U' ';
     } else {
       if (run_len == 0) run_start = len;
@@ -264,17 +288,19 @@ std::string utf8_support(std::string_view text) {
   // characters without an entry), and no character of the text is lost.
   // A carriage return or "#" then stays an ordinary character and nothing is
   // cut, so a typed search text is echoed whole.
-  const std::size_t from = en ? 0 : 2;
-  const std::size_t dropped = en ? first_run_len - 1 : len;
+  std::size_t from = 2;
+  if (en) {
+    const std::size_t dropped = first_run_len - 1;
+    std::move_backward(vis, vis + dropped, vis + dropped + 1);
+    from = 1;
+  } else {
+    std::replace(vis, vis + len, U'#', U' ');
+  }
   std::size_t bytes = 0;
   for (std::size_t i = from; i < len; ++i) bytes += utf8_length(vis[i]);
-  std::string out;
-  out.reserve(bytes);
-  for (std::size_t i = from; i < len; ++i) {
-    if (i == dropped) continue;
-    const char32_t ch = (!en && vis[i] == U'#') ? U' ' : vis[i];
-    utf8_append(out, ch);
-  }
+  std::string out(bytes, '\0');
+  char* end = out.data();
+  for (std::size_t i = from; i < len; ++i) end = utf8_write(end, vis[i]);
   return out;
 }
 

@@ -10,12 +10,8 @@ constexpr bool is_continuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 }  // namespace
 
-char32_t utf8_decode_next(std::string_view text, std::size_t& i) {
+char32_t utf8_decode_multibyte(std::string_view text, std::size_t& i) {
   const auto b0 = static_cast<unsigned char>(text[i]);
-  if (b0 < 0x80) {
-    ++i;
-    return b0;
-  }
   // Number of continuation bytes and the allowed range of the first of them,
   // which rules out overlong forms, surrogates and values above U+10FFFF.
   int extra = 0;
@@ -50,22 +46,8 @@ char32_t utf8_decode_next(std::string_view text, std::size_t& i) {
 }
 
 void utf8_append(std::string& out, char32_t c) {
-  if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacementChar;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  char buf[4];
+  out.append(buf, utf8_write(buf, c));
 }
 
 std::u32string utf8_decode(std::string_view text) {
@@ -76,11 +58,11 @@ std::u32string utf8_decode(std::string_view text) {
 }
 
 std::string utf8_encode(std::u32string_view text) {
-  std::string out;
   std::size_t bytes = 0;
   for (char32_t c : text) bytes += utf8_length(c);
-  out.reserve(bytes);
-  for (char32_t c : text) utf8_append(out, c);
+  std::string out(bytes, '\0');
+  char* end = out.data();
+  for (char32_t c : text) end = utf8_write(end, c);
   return out;
 }
 
