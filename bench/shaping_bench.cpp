@@ -97,7 +97,7 @@ double median(std::vector<double> v) {
 int main() {
   const std::vector<std::string> texts = fixed_texts();
   constexpr int kRounds = 7;
-  constexpr int kReps = 400;
+  constexpr int kReps = 1000;
   std::size_t sink = 0;
   std::vector<double> ours, theirs, ratios;
 
