@@ -1,0 +1,183 @@
+// INI parsing over SimpleIni and the one-key file reads and writes built on it.
+// Called by settings, playlists and screens; writes go only through safe_write.
+#include "store/ini_file.h"
+
+// Files are UTF-8 and read through the char interface, so no conversion library;
+// the template bodies are compiled here rather than linked from libsimpleini.
+#define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
+#include <SimpleIni.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "store/safe_write.h"
+
+namespace murattal {
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_line_break(char c) { return c == '\n' || c == '\r'; }
+
+// Lines holding anything but blanks; SimpleIni drops none of these on a clean parse.
+int count_content_lines(std::string_view bytes) {
+  int count = 0;
+  bool content = false;
+  for (char c : bytes) {
+    if (is_line_break(c)) {
+      count += content ? 1 : 0;
+      content = false;
+    } else if (!is_blank(c)) {
+      content = true;
+    }
+  }
+  return count + (content ? 1 : 0);
+}
+
+bool has_surrounding_blanks(std::string_view s) {
+  return !s.empty() && (is_blank(s.front()) || is_blank(s.back()));
+}
+
+bool has_any_of(std::string_view s, std::string_view chars) {
+  return s.find_first_of(chars) != std::string_view::npos;
+}
+
+const std::string_view kBreaks("\r\n\0", 3);
+
+bool storable_section(std::string_view s) {
+  return !s.empty() && !has_surrounding_blanks(s) && !has_any_of(s, kBreaks) &&
+         s.find(']') == std::string_view::npos;
+}
+
+bool storable_key(std::string_view k) {
+  return !k.empty() && !has_surrounding_blanks(k) && !has_any_of(k, kBreaks) &&
+         k.find('=') == std::string_view::npos && k.front() != ';' && k.front() != '#' &&
+         k.front() != '[';
+}
+
+bool storable_value(std::string_view v) {
+  return !has_surrounding_blanks(v) && !has_any_of(v, kBreaks);
+}
+
+}  // namespace
+
+std::string format_number(double value) {
+  if (!std::isfinite(value)) return {};
+  char buffer[64];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return std::string(buffer, result.ptr);
+}
+
+std::optional<double> parse_number(std::string_view text) {
+  // from_chars takes no leading "+"; a hand-edited "+1" still means 1.
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
+  double value = 0;
+  const char* end = text.data() + text.size();
+  const auto result = std::from_chars(text.data(), end, value);
+  if (result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) return std::nullopt;
+  return value;
+}
+
+std::optional<int> whole_number(double value) {
+  if (!std::isfinite(value) || std::trunc(value) != value) return std::nullopt;
+  if (value < std::numeric_limits<int>::min() || value > std::numeric_limits<int>::max())
+    return std::nullopt;
+  return static_cast<int>(value);
+}
+
+struct IniDocument::Impl {
+  CSimpleIniA ini{/*a_bIsUtf8=*/true};
+};
+
+IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>()) {
+  // SimpleIni stops at a NUL byte; a file cut short by a crash often ends in NULs,
+  // and the lines after one should still be read.
+  std::string data(bytes);
+  bool had_nul = false;
+  for (char& c : data) {
+    if (c == '\0') {
+      c = '\n';
+      had_nul = true;
+    }
+  }
+  if (impl_->ini.LoadData(data) < 0) {
+    impl_->ini.Reset();
+    well_formed_ = false;
+    return;
+  }
+  // Skipped lines (no "=", an unclosed "[", a trailing comment, a repeated key)
+  // show up as fewer lines in the saved form than in the input.
+  well_formed_ = !had_nul && count_content_lines(this->bytes()) >= count_content_lines(data);
+}
+
+IniDocument::~IniDocument() = default;
+IniDocument::IniDocument(IniDocument&&) noexcept = default;
+IniDocument& IniDocument::operator=(IniDocument&&) noexcept = default;
+
+std::optional<std::string> IniDocument::text(std::string_view section,
+                                             std::string_view key) const {
+  const char* value = impl_->ini.GetValue(std::string(section).c_str(), std::string(key).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+std::optional<double> IniDocument::number(std::string_view section, std::string_view key) const {
+  const auto value = text(section, key);
+  return value ? parse_number(*value) : std::nullopt;
+}
+
+bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
+  if (!storable_section(section) || !storable_key(key) || !storable_value(value)) return false;
+  return impl_->ini.SetValue(std::string(section).c_str(), std::string(key).c_str(),
+                             std::string(value).c_str()) >= 0;
+}
+
+std::string IniDocument::bytes() const {
+  std::string out;
+  if (impl_->ini.Save(out) < 0) return {};
+  return out;
+}
+
+IniDocument ini_load(const std::filesystem::path& file) {
+  const auto bytes = read_file_bytes(file);
+  return IniDocument(bytes ? std::string_view(*bytes) : std::string_view());
+}
+
+double ini_read_number(const std::filesystem::path& file, std::string_view section,
+                       std::string_view key, double fallback) {
+  return ini_load(file).number(section, key).value_or(fallback);
+}
+
+int ini_read_int(const std::filesystem::path& file, std::string_view section,
+                 std::string_view key, int fallback) {
+  const auto value = ini_load(file).number(section, key);
+  if (!value) return fallback;
+  return whole_number(*value).value_or(fallback);
+}
+
+std::string ini_read_text(const std::filesystem::path& file, std::string_view section,
+                          std::string_view key, std::string_view fallback) {
+  auto value = ini_load(file).text(section, key);
+  return value ? std::move(*value) : std::string(fallback);
+}
+
+bool ini_write_text(const std::filesystem::path& file, std::string_view section,
+                    std::string_view key, std::string_view value) {
+  const auto old = read_file_bytes(file);
+  // Something is there that we cannot read: replacing it would lose it.
+  if (!old && path_exists(file)) return false;
+
+  IniDocument doc(old ? std::string_view(*old) : std::string_view());
+  if (!doc.set(section, key, value)) return false;
+  if (!doc.well_formed() && !keep_bad_copy(file, *old)) return false;
+  return safe_write(file, doc.bytes());
+}
+
+bool ini_write_number(const std::filesystem::path& file, std::string_view section,
+                      std::string_view key, double value) {
+  if (!std::isfinite(value)) return false;
+  return ini_write_text(file, section, key, format_number(value));
+}
+
+}  // namespace murattal

@@ -1,0 +1,218 @@
+// Tests of the INI layer: number text both ways, clean-parse detection, and one-key
+// writes that keep every other key and never drop a file they could not parse.
+#include "store/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "store/safe_write.h"
+#include "store/store_test_util.h"
+
+namespace murattal {
+namespace {
+
+using test::put;
+using test::slurp;
+using test::TempDir;
+using namespace std::string_view_literals;
+
+TEST(IniNumbers, WrittenTextReadsBackBitForBit) {
+  for (double v : {0.0, -0.0, 0.1, 0.5, 1.0 / 3.0, -1.0, 79.0, 1e300, -1e-300, 5e-324, DBL_MAX,
+                   1700000000.123456}) {
+    const std::string text = format_number(v);
+    const auto back = parse_number(text);
+    ASSERT_TRUE(back) << text;
+    EXPECT_EQ(std::memcmp(&*back, &v, sizeof v), 0) << text;
+  }
+  EXPECT_EQ(format_number(0.5), "0.5");
+  EXPECT_EQ(format_number(2), "2");
+  EXPECT_EQ(format_number(NAN), "");
+  EXPECT_EQ(format_number(INFINITY), "");
+}
+
+TEST(IniNumbers, OnlyAWholeFiniteNumberParses) {
+  const struct {
+    const char* text;
+    std::optional<double> expected;
+  } cases[] = {
+      {"0.5", 0.5},   {"-1", -1.0},         {"+2", 2.0},          {"1e3", 1000.0},
+      {"", {}},       {"abc", {}},          {"1abc", {}},         {"1,5", {}},
+      {"0x10", {}},   {" 1", {}},           {"+", {}},            {"+-1", {}},
+      {"nan", {}},    {"inf", {}},          {"-infinity", {}},    {"1e999", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_number(c.text), c.expected) << '"' << c.text << '"';
+}
+
+TEST(IniNumbers, WholeNumberRejectsFractionsAndOverflow) {
+  EXPECT_EQ(whole_number(2.0), 2);
+  EXPECT_EQ(whole_number(-1.0), -1);
+  EXPECT_EQ(whole_number(1.5), std::nullopt);
+  EXPECT_EQ(whole_number(1e10), std::nullopt);
+  EXPECT_EQ(whole_number(-1e300), std::nullopt);
+}
+
+TEST(IniDocument, FlagsInputThatSavingBackWouldLose) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    bool well_formed;
+  } cases[] = {
+      {"empty", "", true},
+      {"plain", "[a]\nvalue=1\n[b]\nvalue = 2\n", true},
+      {"comments", "; top\n\n[a]\n; about value\nvalue=1\n", true},
+      {"crlf", "[a]\r\nvalue=1\r\n", true},
+      {"key before any section", "x=1\n[a]\ny=2\n", true},
+      {"line without =", "[a]\nvalue=1\ngarbage\n", false},
+      {"cut inside a section name", "[a]\nvalue=1\n[b", false},
+      {"repeated key", "[a]\nvalue=1\nvalue=2\n", false},
+      {"comment after the last key", "[a]\nvalue=1\n; end\n", false},
+      {"NUL bytes", "[a]\nv=1\0\0[b]\nw=2\n"sv, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IniDocument(c.bytes).well_formed(), c.well_formed) << c.name;
+}
+
+TEST(IniDocument, ReadsWhatItCanFromDamagedBytes) {
+  // A crash can leave NULs in the middle; the keys after them are still there.
+  const IniDocument doc("[a]\nv=1\0\0\0[b]\nw = 2\njunk\n[c"sv);
+  EXPECT_EQ(doc.number("a", "v"), 1.0);
+  EXPECT_EQ(doc.number("b", "w"), 2.0);
+  EXPECT_EQ(doc.text("c", "x"), std::nullopt);
+  EXPECT_EQ(IniDocument("[a]\nv = not a number\n").number("a", "v"), std::nullopt);
+  EXPECT_EQ(IniDocument("[a]\nv = not a number\n").text("a", "v"), "not a number");
+}
+
+// Whatever bytes a file holds, what a write saves parses cleanly again, so a
+// damaged file is kept aside once and not on every later write.
+TEST(IniDocument, SavedFormIsAlwaysWellFormed) {
+  const std::string base = "; c\n[theme]\nvalue = 2\n\n[app_alpha]\r\nvalue=0.25\n[x]\nk = v\n";
+  constexpr std::string_view kIniBytes = "[]=;#\n\r \0a"sv;
+  std::mt19937 rng(7);
+  for (int n = 0; n < 2000; ++n) {
+    std::string damaged = base;
+    for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0 && !damaged.empty(); --edits) {
+      const size_t at = rng() % damaged.size();
+      if (rng() % 2) {
+        damaged[at] = kIniBytes[rng() % kIniBytes.size()];
+      } else {
+        damaged.erase(at, 1);
+      }
+    }
+    IniDocument doc(damaged);
+    ASSERT_TRUE(doc.set("theme", "value", "4"));
+    const IniDocument again(doc.bytes());
+    EXPECT_TRUE(again.well_formed()) << doc.bytes();
+    EXPECT_EQ(again.number("theme", "value"), 4.0);
+  }
+}
+
+TEST(IniFile, AbsentFileOrKeyReadsTheFallback) {
+  TempDir dir;
+  const auto file = dir / "theme";
+  EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.5);
+  EXPECT_EQ(ini_read_text(file, "a", "b", "dflt"), "dflt");
+  put(file, "[theme]\nvalue = 3\n[app_alpha]\nvalue = ,7\n");
+  EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.5);
+  EXPECT_EQ(ini_read_number(file, "theme", "other", -4), -4);
+  EXPECT_EQ(ini_read_int(file, "theme", "value", 0), 3);
+  EXPECT_EQ(ini_read_number(dir.path(), "theme", "value", 9), 9);  // a folder, not a file
+}
+
+TEST(IniFile, IntReadRejectsFractionsAndHugeValues) {
+  TempDir dir;
+  const auto file = dir / "setting.ini";
+  put(file, "[a]\nv = 1.5\n[b]\nv = 1e12\n[c]\nv = -0\n");
+  EXPECT_EQ(ini_read_int(file, "a", "v", 7), 7);
+  EXPECT_EQ(ini_read_int(file, "b", "v", 7), 7);
+  EXPECT_EQ(ini_read_int(file, "c", "v", 7), 0);
+}
+
+TEST(IniFile, WriteCreatesTheFileAndValuesReadBack) {
+  TempDir dir;
+  const auto file = dir / "theme";
+  ASSERT_TRUE(ini_write_number(file, "app_alpha", "value", 0.1));
+  ASSERT_TRUE(ini_write_text(file, "note", "value", "مرحبا = yes; #1"));
+  EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.1);
+  EXPECT_EQ(ini_read_text(file, "note", "value", ""), "مرحبا = yes; #1");
+  EXPECT_FALSE(path_exists(safe_write_temp_path(file)));
+}
+
+TEST(IniFile, WriteChangesOnlyItsKey) {
+  TempDir dir;
+  const auto file = dir / "setting.ini";
+  put(file, "; kept comment\n\n[repeat]\nvalue = 1\n\n[screen]\n; why\nvalue = 0\nother = x\n");
+  ASSERT_TRUE(ini_write_number(file, "mylist", "value", 1));
+  ASSERT_TRUE(ini_write_number(file, "repeat", "value", 0));
+
+  const IniDocument doc(slurp(file));
+  EXPECT_EQ(doc.number("repeat", "value"), 0.0);
+  EXPECT_EQ(doc.number("screen", "value"), 0.0);
+  EXPECT_EQ(doc.text("screen", "other"), "x");
+  EXPECT_EQ(doc.number("mylist", "value"), 1.0);
+  EXPECT_NE(slurp(file).find("; kept comment"), std::string::npos);
+  EXPECT_NE(slurp(file).find("; why"), std::string::npos);
+  EXPECT_FALSE(path_exists(dir / "setting.ini.bad"));
+}
+
+TEST(IniFile, WriteOverADamagedFileKeepsTheOriginalAside) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+  } cases[] = {
+      {"hand-edited", "[theme]\nvalue = 2\nvalue 3\n[app_alpha]\nvalue = 0.25\n"},
+      {"truncated", "[theme]\nvalue = 2\n[app_alpha]\nvalue = 0.25\n[sett"},
+      {"NUL tail", "[theme]\nvalue = 2\n[app_alpha]\nvalue = 0.25\n\0\0\0\0"sv},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const auto file = dir / "theme";
+    put(file, c.bytes);
+    ASSERT_TRUE(ini_write_number(file, "theme", "value", 4));
+
+    EXPECT_EQ(slurp(dir / "theme.bad"), c.bytes);
+    // What could be read survives in the new file next to the new value.
+    EXPECT_EQ(ini_read_number(file, "theme", "value", 0), 4);
+    EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.25);
+    // The new file parses cleanly, so the next write keeps no further copy.
+    ASSERT_TRUE(ini_write_number(file, "theme", "value", 5));
+    EXPECT_FALSE(path_exists(dir / "theme.bad.1"));
+  }
+}
+
+TEST(IniFile, RefusedWritesLeaveEverythingAsItWas) {
+  TempDir dir;
+  const auto file = dir / "setting.ini";
+  put(file, "[repeat]\nvalue = 1\n");
+  EXPECT_FALSE(ini_write_number(file, "repeat", "value", NAN));
+  EXPECT_FALSE(ini_write_number(file, "repeat", "value", INFINITY));
+  EXPECT_FALSE(ini_write_text(file, "repeat", "value", "two\nlines"));
+  EXPECT_FALSE(ini_write_text(file, "repeat", "value", " padded"));
+  EXPECT_FALSE(ini_write_text(file, "repeat", "a=b", "1"));
+  EXPECT_FALSE(ini_write_text(file, "re]peat", "value", "1"));
+  EXPECT_FALSE(ini_write_text(file, "", "value", "1"));
+  EXPECT_EQ(slurp(file), "[repeat]\nvalue = 1\n");
+  EXPECT_FALSE(ini_write_number(dir / "absent", "a", "b", NAN));
+  EXPECT_FALSE(path_exists(dir / "absent"));
+}
+
+TEST(IniFile, FailedWriteLeavesTheOldFileWhole) {
+  TempDir dir;
+  const auto file = dir / "artist";
+  put(file, "[artist_i]\nvalue = 2\n");
+  std::filesystem::create_directory(safe_write_temp_path(file));
+  EXPECT_FALSE(ini_write_number(file, "artist_i", "value", 1));
+  EXPECT_EQ(slurp(file), "[artist_i]\nvalue = 2\n");
+
+  // Something at the path that cannot be read is never replaced.
+  const auto folder = dir / "favfile";
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(ini_write_number(folder, "fav", "keyy0", 1));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+}
+
+}  // namespace
+}  // namespace murattal
