@@ -1,0 +1,40 @@
+// Favourites and group-selection reads and writes over the INI helpers. Called by
+// start-up, the player and the group selection screen; writes one key at a time.
+#include "store/settings.h"
+
+#include "catalogue/catalogue.h"
+#include "store/ini_file.h"
+
+namespace murattal {
+
+std::string fav_key(int song) { return std::string(kFavKeyPrefix) + std::to_string(song); }
+
+void readfav(Globals& g, const std::filesystem::path& dir) {
+  const int songs = g.max_song + 1;
+  g.fav.assign(static_cast<size_t>(songs > 0 ? songs : 0), kDefaultFav);
+  // One parse for all the keys.
+  const IniDocument doc = ini_load(dir / kFavFile);
+  for (int i = 0; i < songs; ++i) {
+    const auto value = doc.number(kFavSection, fav_key(i));
+    // Flags are kept as 0 or 1 so every reader and the star's flip agree.
+    g.fav[i] = value && *value != 0 ? 1 : 0;
+  }
+}
+
+void writefav(const Globals& g, const std::filesystem::path& dir, int selected_song_i) {
+  if (selected_song_i < 0 || selected_song_i >= static_cast<int>(g.fav.size())) return;
+  ini_write_number(dir / kFavFile, kFavSection, fav_key(selected_song_i),
+                   g.fav[selected_song_i]);
+}
+
+int read_artist_selected(const std::filesystem::path& dir) {
+  const int value =
+      ini_read_int(dir / kArtistFile, kArtistSection, kValueKey, kDefaultArtistSelected);
+  return value >= -1 && value < kGroupCount ? value : kDefaultArtistSelected;
+}
+
+bool write_artist_selected(const std::filesystem::path& dir, int value) {
+  return ini_write_number(dir / kArtistFile, kArtistSection, kValueKey, value);
+}
+
+}  // namespace murattal

@@ -1,0 +1,55 @@
+// The settings, group-selection and favourites files: their names, keys and
+// defaults, and the favourites and group-selection reads and writes. Called by
+// start-up, the main scene and the screens; a hand-edited value never escapes its range.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "app/globals.h"
+
+namespace murattal {
+
+// Files, in the working directory.
+inline constexpr std::string_view kSettingFile = "setting.ini";
+inline constexpr std::string_view kThemeFile = "theme";
+inline constexpr std::string_view kArtistFile = "artist";
+inline constexpr std::string_view kFavFile = "favfile";
+
+// Sections. Every value but the favourites sits under key kValueKey.
+inline constexpr std::string_view kRepeatSection = "repeat";    // setting.ini
+inline constexpr std::string_view kScreenSection = "screen";    // setting.ini
+inline constexpr std::string_view kMylistSection = "mylist";    // setting.ini
+inline constexpr std::string_view kThemeSection = "theme";      // theme
+inline constexpr std::string_view kAppAlphaSection = "app_alpha";  // theme
+inline constexpr std::string_view kArtistSection = "artist_i";  // artist
+inline constexpr std::string_view kFavSection = "fav";          // favfile
+inline constexpr std::string_view kValueKey = "value";
+inline constexpr std::string_view kFavKeyPrefix = "keyy";
+
+// What an absent file or key reads as.
+inline constexpr int kDefaultRepeat = 0;
+inline constexpr int kDefaultScreenKeep = 1;
+inline constexpr int kDefaultTheme = 0;
+inline constexpr double kDefaultAppAlpha = 0.5;
+inline constexpr int kDefaultArtistSelected = -1;
+inline constexpr int kDefaultFav = 0;
+
+// "keyy" and the song index in decimal: "keyy0", "keyy79".
+std::string fav_key(int song);
+
+// Sets fav to max_song + 1 flags from "favfile": 1 for a key holding any nonzero
+// number, 0 for a missing key, 0 or a value that is not a number. Keys for other
+// indices are ignored.
+void readfav(Globals& g, const std::filesystem::path& dir);
+// Writes fav[selected_song_i] under its key, only that key; nothing for an index
+// outside fav.
+void writefav(const Globals& g, const std::filesystem::path& dir, int selected_song_i);
+
+// The saved group selection: -1 (all groups) when absent, not a whole number, below
+// -1, or at or above kGroupCount, since callers index the group table with it.
+int read_artist_selected(const std::filesystem::path& dir);
+bool write_artist_selected(const std::filesystem::path& dir, int value);
+
+}  // namespace murattal

@@ -1,0 +1,135 @@
+// Tests of the settings, selection and favourites files: defaults on a first run,
+// the star's writes, and hand-edited or truncated files read back in range.
+#include "store/settings.h"
+
+#include <gtest/gtest.h>
+
+#include "catalogue/catalogue.h"
+#include "store/ini_file.h"
+#include "store/safe_write.h"
+#include "store/store_test_util.h"
+
+namespace murattal {
+namespace {
+
+using test::put;
+using test::slurp;
+using test::TempDir;
+
+Globals with_catalogue() {
+  Globals g;
+  CatalogueCounters c;
+  define_all_songs(g, c);
+  g.max_song = c.i - 1;
+  return g;
+}
+
+TEST(Settings, FirstRunReadsEveryDefault) {
+  TempDir dir;
+  Globals g = with_catalogue();
+  readfav(g, dir.path());
+  EXPECT_EQ(g.fav, std::vector<int>(80, 0));
+  EXPECT_EQ(read_artist_selected(dir.path()), -1);
+  EXPECT_EQ(ini_read_int(dir / kThemeFile, kThemeSection, kValueKey, kDefaultTheme), 0);
+  EXPECT_EQ(ini_read_number(dir / kThemeFile, kAppAlphaSection, kValueKey, kDefaultAppAlpha), 0.5);
+  EXPECT_EQ(ini_read_int(dir / kSettingFile, kRepeatSection, kValueKey, kDefaultRepeat), 0);
+  EXPECT_EQ(ini_read_int(dir / kSettingFile, kScreenSection, kValueKey, kDefaultScreenKeep), 1);
+  // Reading creates nothing.
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Settings, StarTappedTwiceLeavesTheKeyAtZero) {
+  TempDir dir;
+  Globals g = with_catalogue();
+  readfav(g, dir.path());
+
+  g.fav[79] = 1;
+  writefav(g, dir.path(), 79);
+  EXPECT_EQ(IniDocument(slurp(dir / "favfile")).number("fav", "keyy79"), 1.0);
+  g.fav[79] = 0;
+  writefav(g, dir.path(), 79);
+  EXPECT_EQ(IniDocument(slurp(dir / "favfile")).number("fav", "keyy79"), 0.0);
+
+  g.fav[0] = 1;
+  writefav(g, dir.path(), 0);
+  Globals fresh = with_catalogue();
+  readfav(fresh, dir.path());
+  EXPECT_EQ(fresh.fav, g.fav);
+}
+
+TEST(Settings, WritefavOutsideTheSongsWritesNothing) {
+  TempDir dir;
+  Globals g = with_catalogue();
+  readfav(g, dir.path());
+  writefav(g, dir.path(), -1);
+  writefav(g, dir.path(), 80);
+  EXPECT_FALSE(path_exists(dir / "favfile"));
+}
+
+TEST(Settings, HandEditedFavfileLoadsOnlyValidKeys) {
+  TempDir dir;
+  put(dir / "favfile",
+      "[fav]\n"
+      "keyy0 = 1\n"
+      "keyy1 = yes\n"      // not a number: 0
+      "keyy2 = 2\n"        // any nonzero number counts as a favourite
+      "keyy3 = 0\n"
+      "keyy007 = 1\n"      // not the key of song 7
+      "keyy80 = 1\n"       // above max_song
+      "keyy-1 = 1\n"
+      "keyy79 = 1e999\n"   // overflows: not a number
+      "keyy78 = 1\n"
+      "garbage line\n");
+  Globals g = with_catalogue();
+  readfav(g, dir.path());
+  std::vector<int> expected(80, 0);
+  expected[0] = expected[2] = expected[78] = 1;
+  EXPECT_EQ(g.fav, expected);
+}
+
+TEST(Settings, FavouritesFollowTheCatalogueSize) {
+  TempDir dir;
+  put(dir / "favfile", "[fav]\nkeyy0 = 1\nkeyy5 = 1\n");
+  Globals g = with_catalogue();
+  g.max_song = 3;
+  readfav(g, dir.path());
+  EXPECT_EQ(g.fav, (std::vector<int>{1, 0, 0, 0}));
+  g.max_song = -1;
+  readfav(g, dir.path());
+  EXPECT_TRUE(g.fav.empty());
+}
+
+TEST(Settings, GroupSelectionReadsBackOrFallsBackToAllGroups) {
+  TempDir dir;
+  for (int value : {-1, 0, 1, 2}) {
+    ASSERT_TRUE(write_artist_selected(dir.path(), value));
+    EXPECT_EQ(read_artist_selected(dir.path()), value);
+  }
+  for (const char* edited : {"3", "-2", "1.5", "abc", "", "1e308", "-1e308"}) {
+    put(dir / "artist", std::string("[artist_i]\nvalue = ") + edited + "\n");
+    EXPECT_EQ(read_artist_selected(dir.path()), -1) << edited;
+  }
+}
+
+TEST(Settings, TruncatedOrHandEditedSettingFile) {
+  TempDir dir;
+  const auto file = dir / kSettingFile;
+  // Cut off while the screen value was being written.
+  const std::string truncated = "[repeat]\nvalue = 1\n[screen]\nval";
+  put(file, truncated);
+  EXPECT_EQ(ini_read_int(file, kRepeatSection, kValueKey, kDefaultRepeat), 1);
+  EXPECT_EQ(ini_read_int(file, kScreenSection, kValueKey, kDefaultScreenKeep), 1);
+
+  // The player's toggle writes its key; the damaged original stays beside it.
+  ASSERT_TRUE(ini_write_number(file, kMylistSection, kValueKey, 1));
+  EXPECT_EQ(slurp(dir / "setting.ini.bad"), truncated);
+  EXPECT_EQ(ini_read_int(file, kRepeatSection, kValueKey, kDefaultRepeat), 1);
+  EXPECT_EQ(ini_read_int(file, kMylistSection, kValueKey, 0), 1);
+
+  put(file, "[repeat]\nvalue = on\n[screen]\nvalue = 0.0\n");
+  EXPECT_EQ(ini_read_int(file, kRepeatSection, kValueKey, kDefaultRepeat), 0);
+  EXPECT_EQ(ini_read_int(file, kScreenSection, kValueKey, kDefaultScreenKeep), 0);
+}
+
+}  // namespace
+}  // namespace murattal
