@@ -1,0 +1,145 @@
+// The three playlist tables over their INI files: load or create, update, save and
+// delete. Called by start-up and the screens; saves only through ini_write_text.
+#include "store/playlists.h"
+
+#include <optional>
+#include <system_error>
+
+#include "catalogue/catalogue.h"
+#include "store/ini_file.h"
+#include "store/safe_write.h"
+
+namespace murattal {
+namespace {
+
+// What a new row holds in columns 1 and 2 for each table.
+struct NewRow {
+  double played;
+  double song;
+  // Column 2 is a song index that the list screens index the catalogue with.
+  bool song_column;
+};
+
+constexpr NewRow kHistoryRow{-1, -1, true};
+constexpr NewRow kFreqRow{-1, -1, true};
+constexpr NewRow kMylistRow{0, 0, false};
+
+PlaylistTable new_table(const Globals& g, const NewRow& fresh) {
+  const int songs = g.max_song + 1;
+  PlaylistTable table(kPlaylistWidth, songs);
+  for (int i = 0; i < songs; ++i) {
+    table.set(0, i, song_path(g, i));
+    table.set(1, i, fresh.played);
+    table.set(2, i, fresh.song);
+  }
+  return table;
+}
+
+bool save_table(const PlaylistTable& table, const std::filesystem::path& file) {
+  return ini_write_text(file, kPlaylistSection, kPlaylistKey, table.serialise());
+}
+
+// Rows of a loaded history or most-played table whose columns 1 and 2 are not a
+// number and a song index from -1 to max_song (a hand-edited file) go back to
+// never played, so no screen indexes the catalogue outside it. True if any did.
+bool repair_rows(PlaylistTable& table, const Globals& g, const NewRow& fresh) {
+  if (!fresh.song_column) return false;
+  bool changed = false;
+  for (int r = 0; r < table.height(); ++r) {
+    const auto song = table.is_number(2, r) ? whole_number(table.number(2, r)) : std::nullopt;
+    if (table.is_number(1, r) && song && *song >= -1 && *song <= g.max_song) continue;
+    table.set(1, r, fresh.played);
+    table.set(2, r, fresh.song);
+    changed = true;
+  }
+  return changed;
+}
+
+PlaylistTable create_or_load(const Globals& g, const std::filesystem::path& file,
+                             const NewRow& fresh) {
+  bool may_save = true;
+  if (path_exists(file)) {
+    const auto bytes = read_file_bytes(file);
+    // Present but unreadable (a folder in the way, no permission): nothing to keep
+    // aside, and ini_write_text will not replace it either.
+    if (!bytes) return new_table(g, fresh);
+    const auto text = IniDocument(*bytes).text(kPlaylistSection, kPlaylistKey);
+    auto table = PlaylistTable::parse(text.value_or(""));
+    if (table && table->width() == kPlaylistWidth) {
+      if (repair_rows(*table, g, fresh)) keep_bad_copy(file, *bytes);
+      return std::move(*table);
+    }
+    // No usable table: keep what the user had before the new table replaces it.
+    may_save = keep_bad_copy(file, *bytes).has_value();
+  }
+  PlaylistTable table = new_table(g, fresh);
+  if (may_save) save_table(table, file);
+  return table;
+}
+
+// Rows whose column 0 holds `path`: every one, the search does not stop at the first.
+template <typename Change>
+void for_rows_of(PlaylistTable& table, const std::string& path, Change change) {
+  for (int r = 0; r < table.height(); ++r) {
+    if (!table.is_number(0, r) && table.text(0, r) == path) change(r);
+  }
+}
+
+}  // namespace
+
+void playlist_create(Globals& g, const std::filesystem::path& dir) {
+  g.file_playlist_history = std::string(kHistoryFile);
+  g.file_playlist_moreplay = std::string(kFreqFile);
+  g.file_playlist_mylist = std::string(kMylistFile);
+  g.play_list_history = create_or_load(g, dir / g.file_playlist_history, kHistoryRow);
+  g.play_list_moreplaying = create_or_load(g, dir / g.file_playlist_moreplay, kFreqRow);
+  g.play_list_mylist = create_or_load(g, dir / g.file_playlist_mylist, kMylistRow);
+}
+
+void write_history_list(const Globals& g, const std::filesystem::path& dir) {
+  save_table(g.play_list_history, dir / g.file_playlist_history);
+}
+
+void write_freq_list(const Globals& g, const std::filesystem::path& dir) {
+  save_table(g.play_list_moreplaying, dir / g.file_playlist_moreplay);
+}
+
+void write_mylist_list(const Globals& g, const std::filesystem::path& dir) {
+  save_table(g.play_list_mylist, dir / g.file_playlist_mylist);
+}
+
+void playlist_history_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+                          double timestamp, int song) {
+  PlaylistTable& table = g.play_list_history;
+  for_rows_of(table, path, [&](int r) {
+    table.set(1, r, timestamp);
+    table.set(2, r, static_cast<double>(song));
+  });
+  write_history_list(g, dir);
+}
+
+void playlist_more_playing_add(Globals& g, const std::filesystem::path& dir,
+                               const std::string& path, int song) {
+  PlaylistTable& table = g.play_list_moreplaying;
+  for_rows_of(table, path, [&](int r) {
+    table.set(1, r, table.number(1, r) + 1);
+    table.set(2, r, static_cast<double>(song));
+  });
+  write_freq_list(g, dir);
+}
+
+void playlist_mylist_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+                         int flag) {
+  PlaylistTable& table = g.play_list_mylist;
+  for_rows_of(table, path, [&](int r) { table.set(1, r, static_cast<double>(flag)); });
+  write_mylist_list(g, dir);
+}
+
+void delete_playlist_scr(const std::filesystem::path& dir, int code) {
+  std::error_code ec;  // a file already gone is no error
+  if (code == 1 || code == 2) std::filesystem::remove(dir / kHistoryFile, ec);
+  if (code == 1 || code == 3) std::filesystem::remove(dir / kFreqFile, ec);
+  if (code == 1 || code == 4) std::filesystem::remove(dir / kMylistFile, ec);
+}
+
+}  // namespace murattal
