@@ -45,7 +45,8 @@ void draw_splash(App& app, const std::string& title) {
   DrawList& d = app.draw();
   d.image("theme_bcr", 0, 0, 0);
   d.image("background_spr", 0, 0, 0, 1, 1, 0.5f);
-  d.text(title, kCanvasWidth / 2.0f, kCanvasHeight / 2.0f, HAlign::center, VAlign::middle, 1.4f, 1.4f);
+  d.image("splash_icon", 0, kCanvasWidth / 2.0f, 500);
+  d.text(title, kCanvasWidth / 2.0f, 720, HAlign::center, VAlign::middle, 1.4f, 1.4f);
 }
 
 }  // namespace murattal

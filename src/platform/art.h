@@ -15,7 +15,7 @@ struct ArtImage {
   int origin_x, origin_y;   // the point drawn at the given position
 };
 
-inline constexpr std::array<ArtImage, 8> kArt{{
+inline constexpr std::array<ArtImage, 9> kArt{{
     {"theme_bcr", 4, 720, 1280, 0, 0},
     {"background_spr", 1, 720, 1280, 0, 0},
     {"header_spr", 1, 720, 150, 0, 0},
@@ -24,6 +24,7 @@ inline constexpr std::array<ArtImage, 8> kArt{{
     {"data_clean_spr", 2, 150, 150, 0, 0},
     {"about_icon", 2, 150, 150, 0, 0},
     {"setting_icon", 2, 150, 150, 0, 0},
+    {"splash_icon", 1, 256, 256, 128, 128},
 }};
 
 constexpr const ArtImage* find_art(std::string_view name) {
