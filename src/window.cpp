@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/app.h"
+#include "platform/ad_preview.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/offscreen.h"
@@ -28,11 +29,19 @@ int run_window(const WindowOptions& options) {
     return 1;
   }
   App app(*platform, options.workdir);
+  std::optional<AdPreview> preview;
+  if (options.ads_preview) preview.emplace(sdk);
   for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (!platform->begin_frame()) break;
     if (platform->take_resume_notice()) app.post(ResumeEvent{});
     app.run_frame();
-    platform->present(app.draw_list());
+    if (preview) {
+      DrawList shown = app.draw_list();
+      preview->frame(shown, platform->touch());
+      platform->present(shown);
+    } else {
+      platform->present(app.draw_list());
+    }
   }
   return 0;
 }
