@@ -60,20 +60,24 @@ void all_song_button(App& app, MainApp& m) {
   if (list_button(app, m, {50, 360, 650, 510}, 0, m.titles.all_title)) open_list(app, m, "all_song");
 }
 
+// A playlist button: sizes the table for its screen and sorts it by column 1,
+// highest first, before opening the screen.
+void sorted_playlist_button(App& app, MainApp& m, const Box& b, int icon, const std::string& title,
+                            PlaylistTable& table, int& size, const char* state) {
+  if (!list_button(app, m, b, icon, title)) return;
+  size = table.height();
+  table.sort_descending(1);
+  open_list(app, m, state);
+}
+
 void latest_song_playlist_button(App& app, MainApp& m) {
-  if (!list_button(app, m, {50, 520, 650, 670}, 1, m.titles.history_title)) return;
-  Globals& g = app.g;
-  g.history_list_size = g.play_list_history.height();
-  g.play_list_history.sort_descending(1);
-  open_list(app, m, "history_latest");
+  sorted_playlist_button(app, m, {50, 520, 650, 670}, 1, m.titles.history_title, app.g.play_list_history,
+                         app.g.history_list_size, "history_latest");
 }
 
 void morefreq_song_playlist_button(App& app, MainApp& m) {
-  if (!list_button(app, m, {50, 680, 650, 830}, 2, m.titles.freq_title)) return;
-  Globals& g = app.g;
-  g.moreplaying_size = g.play_list_moreplaying.height();
-  g.play_list_moreplaying.sort_descending(1);
-  open_list(app, m, "moreplay_playlist");
+  sorted_playlist_button(app, m, {50, 680, 650, 830}, 2, m.titles.freq_title,
+                         app.g.play_list_moreplaying, app.g.moreplaying_size, "moreplay_playlist");
 }
 
 void mylist_song_playlist_button(App& app, MainApp& m) {

@@ -8,31 +8,12 @@
 
 #include "app/app.h"
 #include "platform/sim/sim_platform.h"
+#include "test_util.h"
 
 namespace murattal::testing {
 
-// A fresh folder under the system's temporary directory, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "murattal-test-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-inline std::filesystem::path fixture(const std::string& name) {
-  return std::filesystem::path(MURATTAL_TEST_DIR) / "fixtures" / name;
-}
+using test::fixture;
+using TempFolder = test::TempDir;
 
 struct Harness {
   explicit Harness(OsType os = OsType::linux, bool online = false, const std::filesystem::path* dir = nullptr)

@@ -10,7 +10,7 @@
 #include <random>
 
 #include "store/safe_write.h"
-#include "store/store_test_util.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {

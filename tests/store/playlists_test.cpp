@@ -7,7 +7,7 @@
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
 #include "store/safe_write.h"
-#include "store/store_test_util.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {
@@ -16,13 +16,7 @@ using test::put;
 using test::slurp;
 using test::TempDir;
 
-Globals with_catalogue() {
-  Globals g;
-  CatalogueCounters c;
-  define_all_songs(g, c);
-  g.max_song = c.i - 1;
-  return g;
-}
+using test::with_catalogue;
 
 // The table a playlist file holds, read past the code under test's loader.
 std::optional<PlaylistTable> stored(const std::filesystem::path& file) {

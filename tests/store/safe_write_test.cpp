@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "store/store_test_util.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {

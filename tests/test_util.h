@@ -1,5 +1,5 @@
-// Helpers for the store tests: a fresh working folder per test and whole-file
-// reads and writes that bypass the code under test. Never touches paths outside it.
+// Helpers shared by the tests: a fresh working folder per test, whole-file reads
+// and writes that bypass the code under test, the catalogue, and fixture paths.
 #pragma once
 
 #include <unistd.h>
@@ -11,12 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "app/globals.h"
+#include "catalogue/catalogue.h"
+
 namespace murattal::test {
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "murattal-store-XXXXXX").string();
+    std::string pattern = (std::filesystem::temp_directory_path() / "murattal-test-XXXXXX").string();
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
   ~TempDir() {
@@ -47,5 +50,18 @@ inline void put(const std::filesystem::path& file, std::string_view bytes) {
 
 // Root ignores permission bits, so a read-only folder does not stop its writes.
 inline bool running_as_root() { return ::geteuid() == 0; }
+
+// Globals holding the build's catalogue, as start-up leaves them.
+inline Globals with_catalogue() {
+  Globals g;
+  CatalogueCounters c;
+  define_all_songs(g, c);
+  g.max_song = c.i - 1;
+  return g;
+}
+
+inline std::filesystem::path fixture(const std::string& name) {
+  return std::filesystem::path(MURATTAL_TEST_DIR) / "fixtures" / name;
+}
 
 }  // namespace murattal::test
