@@ -1,0 +1,79 @@
+// Renders a frame's draw list onto an SDL_Renderer: the canvas scaled to fit the
+// output and letterboxed, art rasterised from SVG, text through glyph atlases.
+// Used by the window and by the offscreen PNG path alike.
+#pragma once
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+#include "platform/draw_list.h"
+#include "platform/sdl/canvas_map.h"
+#include "platform/sdl/fonts.h"
+#include "platform/sdl/glyph_atlas.h"
+
+namespace murattal {
+
+class Renderer {
+ public:
+  // Height in canvas units of the font a text is drawn with at scale 1.
+  static constexpr float kBaseTextSize = 40;
+
+  Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir);
+  ~Renderer();
+  Renderer(const Renderer&) = delete;
+  Renderer& operator=(const Renderer&) = delete;
+
+  // Fits the canvas into an output of this size; new device scales re-rasterise.
+  void set_output_size(int width, int height);
+  const Letterbox& letterbox() const { return box_; }
+
+  // Clears the output to black and clips drawing to the canvas.
+  void begin_frame();
+  void draw(const DrawList& list);
+  void draw_item(const DrawItem& item);
+
+  // Canvas-unit primitives, also used by the message dialog.
+  void fill_rect(float x1, float y1, float x2, float y2, Color color, float alpha);
+  void outline_rect(float x1, float y1, float x2, float y2, Color color, float alpha);
+  void round_rect(float x1, float y1, float x2, float y2, Color color, float alpha, bool outline,
+                  float radius);
+  // Draws all of texture into the canvas rectangle (x, y, w, h).
+  void copy(SDL_Texture* texture, float x, float y, float w, float h, float alpha);
+
+  // Forgets every texture, for a render device that lost them.
+  void drop_textures();
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  const FontChoice& fonts() const { return fonts_; }
+  // The glyph atlas used for this font at this text scale (tests read its fonts).
+  GlyphAtlas& atlas(FontId font, float scale = 1);
+
+ private:
+  struct Image {
+    SDL_Texture* texture = nullptr;  // null when the file is missing or unreadable
+  };
+  void draw_image(const DrawItem& d);
+  void draw_text(const DrawItem& d);
+  Image& image(std::string_view name, int frame, int width, int height);
+  // Copies src of texture to the canvas area from (x, y) spanning (w, h); negative
+  // spans mirror the image, as a negative scale does.
+  void blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y, float w, float h,
+            Color color, float alpha);
+  void geometry(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+
+  SDL_Renderer* renderer_;
+  std::filesystem::path assets_dir_;
+  FontChoice fonts_;
+  Letterbox box_;
+  std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;  // (font, pixel size)
+  std::unordered_map<std::string, Image> images_;
+  std::set<std::string> reported_;  // missing files already told about on stderr
+};
+
+}  // namespace murattal
