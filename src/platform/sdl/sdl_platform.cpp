@@ -1,0 +1,287 @@
+// The window back end: window and renderer set-up, event handling, frame pacing
+// and the Platform services that need the desktop (clock, network, URL).
+
+#include "platform/sdl/sdl_platform.h"
+
+#include <SDL_image.h>
+
+#include <clocale>
+#include <cstdio>
+#include <ctime>
+
+#include "platform/sdl/assets.h"
+#include "platform/sdl/network.h"
+
+namespace murattal {
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(OsType os, AdSdk& sdk, Tracking& tracking,
+                                                 const SdlOptions& options, std::string* error) {
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(os, sdk, tracking, options));
+  std::string why;
+  if (!p->open_window(options, &why)) {
+    if (error) *error = why;
+    return nullptr;
+  }
+  return p;
+}
+
+SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOptions& options)
+    : os_(os),
+      sdk_(sdk),
+      tracking_(tracking),
+      assets_dir_(options.assets_dir.empty() ? find_assets_dir() : options.assets_dir),
+      engine_(options.audio),
+      stream_(engine_),
+      native_(engine_) {
+  std::setlocale(LC_TIME, "");
+}
+
+SdlPlatform::~SdlPlatform() {
+  dialog_.drop_textures();
+  renderer_.reset();
+  if (sdl_renderer_) SDL_DestroyRenderer(sdl_renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
+  if (!libs_.ok()) {
+    *error = std::string("cannot start the font library: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    *error = std::string("no display available (") + SDL_GetError() +
+             "); use --headless to run without a window";
+    return false;
+  }
+  video_ = true;
+
+  SDL_Rect usable{0, 0, 1280, 800};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  WindowSize size = initial_window_size(usable.w, usable.h);
+  if (options.window_height > 0) size = {options.window_height * kCanvasWidth / kCanvasHeight, options.window_height};
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow("murattal", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
+                             flags);
+  if (!window_) {
+    *error = std::string("cannot open a window (") + SDL_GetError() + "); use --headless to run without a window";
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, kCanvasWidth / 4, kCanvasHeight / 4);
+  if (!assets_dir_.empty()) {
+    if (SDL_Surface* icon = IMG_Load((assets_dir_ / "icons" / "murattal.png").c_str())) {
+      SDL_SetWindowIcon(window_, icon);
+      SDL_FreeSurface(icon);
+    }
+  } else {
+    std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
+  }
+
+  // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
+  SDL_DisplayMode mode{};
+  bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  vsync_ = options.vsync && sixty;
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+  sdl_renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  if (!sdl_renderer_) {
+    vsync_ = false;
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!sdl_renderer_) {
+    *error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
+    return false;
+  }
+  // SDL starts with text input on; the keyboard is down until the app raises it.
+  SDL_StopTextInput();
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_);
+  update_output_size();
+  // Creating the renderer may hide and show the window again; that is no return
+  // from the background.
+  SDL_PumpEvents();
+  SDL_FlushEvent(SDL_WINDOWEVENT);
+  return true;
+}
+
+void SdlPlatform::update_output_size() {
+  int ow = 0, oh = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(sdl_renderer_, &ow, &oh);
+  SDL_GetWindowSize(window_, &ww, &wh);
+  renderer_->set_output_size(ow, oh);
+  pixel_ratio_x_ = ww > 0 ? static_cast<float>(ow) / static_cast<float>(ww) : 1;
+  pixel_ratio_y_ = wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1;
+}
+
+void SdlPlatform::pace() {
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 period = freq / kFrameRate;
+  Uint64 now = SDL_GetPerformanceCounter();
+  if (next_frame_ == 0 || now > next_frame_ + 2 * period) {
+    next_frame_ = now + period;  // first frame, or too far behind to catch up
+    return;
+  }
+  // With working vsync the present has already waited; a frame ahead by more
+  // than a fifth of a period means it did not.
+  if (!vsync_ || now + period / 5 < next_frame_) {
+    while (now < next_frame_) {
+      Uint64 ms = (next_frame_ - now) * 1000 / freq;
+      SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
+      now = SDL_GetPerformanceCounter();
+    }
+  }
+  next_frame_ += period;
+}
+
+bool SdlPlatform::begin_frame() {
+  pace();
+  latch_.begin_frame();
+  keyboard_.begin_frame();
+  const bool dialog_before = dialog_.shown();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+  // While a message is up, and in the frame that closes it, the app sees no touch.
+  if (dialog_before || dialog_.shown()) {
+    latch_.cancel();
+    touch_frame_ = TouchFrame{};
+  } else {
+    touch_frame_ = latch_.frame();
+  }
+  return !quit_;
+}
+
+bool SdlPlatform::take_resume_notice() {
+  bool r = resumed_;
+  resumed_ = false;
+  return r;
+}
+
+void SdlPlatform::present(const DrawList& list) {
+  update_output_size();
+  renderer_->begin_frame();
+  renderer_->draw(list);
+  dialog_.draw(*renderer_);
+  SDL_RenderPresent(sdl_renderer_);
+}
+
+void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {
+  CanvasPoint p = window_to_canvas(renderer_->letterbox(), window_x, window_y, pixel_ratio_x_, pixel_ratio_y_);
+  if (dialog_.shown()) {
+    dialog_.hover(p);
+    if (type == SDL_MOUSEBUTTONUP) dialog_.release(p);
+    return;
+  }
+  if (type == SDL_MOUSEBUTTONDOWN) {
+    latch_.down(p.x, p.y, window_y);
+  } else if (type == SDL_MOUSEBUTTONUP) {
+    latch_.up(p.x, p.y, window_y);
+  } else {
+    latch_.move(p.x, p.y, window_y);
+  }
+}
+
+void SdlPlatform::handle(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT: quit_ = true; break;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: update_output_size(); break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_FOCUS_LOST: away_ = true; break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (away_) resumed_ = true;
+          away_ = false;
+          break;
+        default: break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+    case SDL_APP_DIDENTERBACKGROUND: away_ = true; break;
+    case SDL_APP_DIDENTERFOREGROUND:
+      resumed_ = true;
+      away_ = false;
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      dialog_.drop_textures();
+      renderer_->drop_textures();
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID)
+        pointer(SDL_MOUSEMOTION, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+        pointer(e.type, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // The first finger down is the primary touch until it lifts; others are ignored.
+      if (e.type == SDL_FINGERDOWN && !finger_down_) {
+        finger_down_ = true;
+        finger_ = e.tfinger.fingerId;
+      } else if (!finger_down_ || e.tfinger.fingerId != finger_) {
+        break;
+      }
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(window_, &ww, &wh);
+      Uint32 kind = e.type == SDL_FINGERDOWN ? SDL_MOUSEBUTTONDOWN
+                    : e.type == SDL_FINGERUP ? SDL_MOUSEBUTTONUP
+                                             : SDL_MOUSEMOTION;
+      if (e.type == SDL_FINGERUP) finger_down_ = false;
+      pointer(kind, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
+      break;
+    }
+    case SDL_TEXTINPUT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: keyboard_.handle(e); break;
+    default: break;
+  }
+}
+
+double SdlPlatform::now() {
+  using namespace std::chrono;
+  return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string SdlPlatform::time_of_day_text() {
+  std::time_t t = static_cast<std::time_t>(now());
+  std::tm local{};
+  localtime_r(&t, &local);
+  char buf[64];
+  std::size_t n = std::strftime(buf, sizeof buf, "%X", &local);
+  return std::string(buf, n);
+}
+
+bool SdlPlatform::online() {
+  auto t = std::chrono::steady_clock::now();
+  if (!online_known_ || t - online_checked_ >= std::chrono::seconds(1)) {
+    online_ = has_network_interface();
+    online_checked_ = t;
+    online_known_ = true;
+  }
+  return online_;
+}
+
+void SdlPlatform::set_power_saving(bool on) {
+  if (on) {
+    SDL_EnableScreenSaver();
+  } else {
+    SDL_DisableScreenSaver();
+  }
+}
+
+void SdlPlatform::show_message(const std::string& text) { dialog_.push(text); }
+
+void SdlPlatform::open_url(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "murattal: cannot open %s: %s\n", url.c_str(), SDL_GetError());
+}
+
+}  // namespace murattal

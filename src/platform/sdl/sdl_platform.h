@@ -1,0 +1,109 @@
+// The real platform: an SDL window showing the canvas letterboxed, mouse and
+// finger input, text-input keyboard, SDL_mixer audio and the message dialog.
+// main.cpp drives it: begin_frame(), the app's frame, present(), until false.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/services.h"
+#include "platform/sdl/audio.h"
+#include "platform/sdl/input.h"
+#include "platform/sdl/message_dialog.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_libs.h"
+
+namespace murattal {
+
+struct SdlOptions {
+  std::filesystem::path assets_dir;  // empty: find_assets_dir()
+  int window_height = 0;             // 0: 90 % of the display's height
+  bool fullscreen = false;
+  bool vsync = true;                 // frames are paced to 60 per second either way
+  bool audio = true;                 // false: no sound device is opened
+};
+
+class SdlPlatform : public Platform {
+ public:
+  // The window, or null with *error saying why (no display: suggests --headless).
+  static std::unique_ptr<SdlPlatform> create(OsType os, AdSdk& sdk, Tracking& tracking,
+                                             const SdlOptions& options, std::string* error);
+  ~SdlPlatform() override;
+  SdlPlatform(const SdlPlatform&) = delete;
+  SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+  // Waits for the next 1/60 s tick, then reads this frame's events. False once
+  // the user has closed the window.
+  bool begin_frame();
+  // True once after the window came back from the background or from losing focus.
+  bool take_resume_notice();
+  // Draws the list and the message dialog over it, and shows the frame.
+  void present(const DrawList& list);
+
+  // "role: family (file)" for each font in use, for --version and debugging.
+  std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
+  const std::filesystem::path& assets_dir() const { return assets_dir_; }
+  SDL_Window* window() const { return window_; }
+  // The message dialog with the messages waiting, the one shown first.
+  const MessageDialog& message_dialog() const { return dialog_; }
+
+  OsType os() const override { return os_; }
+  double now() override;
+  std::string time_of_day_text() override;
+  bool online() override;
+  void set_power_saving(bool on) override;
+  void show_message(const std::string& text) override;
+  void open_url(const std::string& url) override;
+  const TouchFrame& touch() const override { return touch_frame_; }
+  Keyboard& keyboard() override { return keyboard_; }
+  StreamAudio& stream_audio() override { return stream_; }
+  NativePlayer& native_player() override { return native_; }
+  AdSdk& ad_sdk() override { return sdk_; }
+  Tracking& tracking() override { return tracking_; }
+
+ private:
+  SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOptions& options);
+  bool open_window(const SdlOptions& options, std::string* error);
+  void handle(const SDL_Event& e);
+  void pointer(Uint32 type, float window_x, float window_y);
+  void update_output_size();
+  void pace();
+
+  SdlLibraries libs_;  // first in, last out
+  OsType os_;
+  AdSdk& sdk_;
+  Tracking& tracking_;
+  std::filesystem::path assets_dir_;
+  bool video_ = false;
+  bool vsync_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_renderer_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+  MessageDialog dialog_;
+  float pixel_ratio_x_ = 1, pixel_ratio_y_ = 1;  // output pixels per window unit
+
+  TouchLatch latch_;
+  TouchFrame touch_frame_;
+  bool finger_down_ = false;
+  SDL_FingerID finger_ = 0;
+  SdlKeyboard keyboard_;
+
+  AudioEngine engine_;
+  SdlStreamAudio stream_;
+  SdlNativePlayer native_;
+
+  bool quit_ = false;
+  bool away_ = false;  // minimised, hidden or without focus
+  bool resumed_ = false;
+  bool online_ = false;
+  std::chrono::steady_clock::time_point online_checked_{};
+  bool online_known_ = false;
+  Uint64 next_frame_ = 0;  // performance counter value of the next frame's start
+};
+
+}  // namespace murattal
