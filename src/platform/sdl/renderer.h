@@ -51,10 +51,10 @@ class Renderer {
 
   SDL_Renderer* sdl() const { return renderer_; }
   const FontChoice& fonts() const { return fonts_; }
-  // The glyph atlas used for this font at this text scale (tests read its fonts).
-  GlyphAtlas& atlas(FontId font, float scale = 1);
 
  private:
+  // The glyph atlas for this font at this text scale, made on first use.
+  GlyphAtlas& atlas(FontId font, float scale);
   struct Image {
     SDL_Texture* texture = nullptr;  // null when the file is missing or unreadable
   };

@@ -48,7 +48,6 @@ class SdlPlatform : public Platform {
   // "role: family (file)" for each font in use, for --version and debugging.
   std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
   const std::filesystem::path& assets_dir() const { return assets_dir_; }
-  SDL_Window* window() const { return window_; }
   // The message dialog with the messages waiting, the one shown first.
   const MessageDialog& message_dialog() const { return dialog_; }
 
