@@ -42,13 +42,9 @@ void write_wav(const fs::path& path, double seconds) {
   for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 50) < 25 ? 800 : -800));
 }
 
-// Keeps the tests off real sound cards even when the runner did not choose a driver.
-const bool kDummyDriver = setenv("SDL_AUDIODRIVER", "dummy", 0) == 0;
-
 class AudioTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(kDummyDriver);
     std::string tmpl = (fs::temp_directory_path() / "murattal_audio_XXXXXX").string();
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     dir_ = tmpl;
