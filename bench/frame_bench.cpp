@@ -69,15 +69,15 @@ int main(int argc, char** argv) {
   print("main-menu frame, logic + draw list", logic, "empty frame of the loop", empty);
   std::printf("  draw list: %zu items\n", app.draw_list().items().size());
 
-  // The render of the same list, against rendering an empty list, into PNGs
-  // (both include the same library start-up and the PNG encoding).
-  const fs::path assets = find_assets_dir();
+  // The software render of the same list, against rendering an empty list (the
+  // clear and present of the same canvas), fonts and art already loaded.
+  OffscreenCanvas canvas(find_assets_dir());
   const DrawList menu = app.draw_list();
   const DrawList nothing;
-  const std::string png = (dir / "frame.png").string();
-  const double render_empty = bench::seconds_per_call([&] { render_png(nothing, png, assets); }, 3, 3);
-  const double render_menu = bench::seconds_per_call([&] { render_png(menu, png, assets); }, 3, 3);
-  print("main-menu software render + PNG", render_menu, "empty list render + PNG", render_empty);
+  canvas.render(menu);  // rasterise the art and glyphs once
+  const double render_empty = bench::seconds_per_call([&] { canvas.render(nothing); }, 100);
+  const double render_menu = bench::seconds_per_call([&] { canvas.render(menu); }, 100);
+  print("main-menu software render", render_menu, "empty list render", render_empty);
 
   // From process start to the first main-menu frame (161 splash frames, then the
   // main scene's creation and first frame), against a process that runs no frame.

@@ -17,6 +17,26 @@ namespace murattal {
 
 namespace {
 
+// True when every pixel of the surface has full alpha.
+bool fully_opaque(SDL_Surface* surface) {
+  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  bool opaque = surface->format->BytesPerPixel == 4;
+  for (int y = 0; opaque && y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      Uint8 r, g, b, a;
+      SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
+      if (a != 255) {
+        opaque = false;
+        break;
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return opaque;
+}
+
 constexpr float kOutlineWidth = 2;     // canvas units
 constexpr float kCornerRadius = 20;    // canvas units, smaller for thin boxes
 // Text scales get their own rasterised sizes so scaled text stays sharp.
@@ -147,7 +167,10 @@ void Renderer::blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y,
   }
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, to_byte(alpha));
-  SDL_RenderCopyExF(renderer_, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  if (flip == SDL_FLIP_NONE)  // the plain copy takes the renderers' fast paths
+    SDL_RenderCopyF(renderer_, texture, src, &dst);
+  else
+    SDL_RenderCopyExF(renderer_, texture, src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
 void Renderer::copy(SDL_Texture* texture, float x, float y, float w, float h, float alpha) {
@@ -164,6 +187,15 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (surface) {
+    // Opaque art loses its alpha channel: blending a whole-image opacity over it
+    // is then much cheaper for the software renderer.
+    if (fully_opaque(surface)) {
+      if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0)) {
+        SDL_FreeSurface(surface);
+        surface = rgb;
+        img.opaque = true;
+      }
+    }
     img.texture = SDL_CreateTextureFromSurface(renderer_, surface);
     SDL_FreeSurface(surface);
   }
@@ -188,6 +220,8 @@ void Renderer::draw_image(const DrawItem& d) {
   int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(art->height) * box_.scale)));
   Image& img = image(art->name, frame, pw, ph);
   if (!img.texture) return;
+  // Opaque art drawn opaque is a plain copy; with an opacity it blends.
+  if (img.opaque) SDL_SetTextureBlendMode(img.texture, d.alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   // Scaling is about the origin: the origin stays at (x, y).
   blit(img.texture, nullptr, d.x - static_cast<float>(art->origin_x) * d.xscale,
        d.y - static_cast<float>(art->origin_y) * d.yscale, static_cast<float>(art->width) * d.xscale,

@@ -57,6 +57,7 @@ class Renderer {
   GlyphAtlas& atlas(FontId font, float scale);
   struct Image {
     SDL_Texture* texture = nullptr;  // null when the file is missing or unreadable
+    bool opaque = false;             // every pixel has full alpha
   };
   void draw_image(const DrawItem& d);
   void draw_text(const DrawItem& d);
