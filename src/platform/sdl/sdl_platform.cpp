@@ -57,6 +57,13 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
     return false;
   }
   video_ = true;
+  // With no display SDL falls back to its offscreen driver: nobody would see the
+  // window, so say so unless that driver was asked for.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy") && !SDL_getenv("SDL_VIDEODRIVER")) {
+    *error = "no display available (set DISPLAY, or use --headless to run without a window)";
+    return false;
+  }
 
   SDL_Rect usable{0, 0, 1280, 800};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
