@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -121,7 +122,8 @@ int main(int argc, char** argv) {
     h.os = o.os;
     h.online = o.online;
     h.now = o.now;
-    return run_headless(h, screenshot_png, std::cout, std::cerr);
+    Screenshots screenshots;
+    return run_headless(h, std::ref(screenshots), std::cout, std::cerr);
   }
   WindowOptions w;
   w.workdir = o.workdir.value_or(default_workdir());

@@ -46,9 +46,14 @@ int run_window(const WindowOptions& options) {
   return 0;
 }
 
-bool screenshot_png(const DrawList& list, const std::vector<std::string>& messages,
-                    const std::string& png_path) {
-  return render_png(list, png_path, find_assets_dir(), messages);
+Screenshots::Screenshots() = default;
+Screenshots::~Screenshots() = default;
+
+bool Screenshots::operator()(const DrawList& list, const std::vector<std::string>& messages,
+                             const std::string& png_path) {
+  if (!canvas_) canvas_ = std::make_unique<OffscreenCanvas>(find_assets_dir());
+  canvas_->render(list, messages);
+  return canvas_->save_png(png_path);
 }
 
 }  // namespace murattal

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 
 namespace murattal {
 
+class OffscreenCanvas;
+
 struct WindowOptions {
   std::filesystem::path workdir;
   OsType os = OsType::linux;
@@ -20,7 +23,17 @@ struct WindowOptions {
 };
 
 int run_window(const WindowOptions& options);
-bool screenshot_png(const DrawList& list, const std::vector<std::string>& messages,
-                    const std::string& png_path);
+// Headless screenshots, rendered offscreen; the canvas (fonts, art) is made at
+// the first screenshot and kept for the next ones.
+class Screenshots {
+ public:
+  Screenshots();
+  ~Screenshots();
+  bool operator()(const DrawList& list, const std::vector<std::string>& messages,
+                  const std::string& png_path);
+
+ private:
+  std::unique_ptr<OffscreenCanvas> canvas_;
+};
 
 }  // namespace murattal
