@@ -17,7 +17,13 @@ namespace murattal {
 class SimKeyboard : public Keyboard {
  public:
   bool is_up() const override { return up_; }
-  void raise() override { up_ = true; }
+  // Like the real keyboard, a freshly raised one has reported no key or character.
+  void raise() override {
+    if (up_) return;
+    up_ = true;
+    last_char_ = 0;
+    last_key_ = 0;
+  }
   void lower() override { up_ = false; }
   std::string& typed_text() override { return text_; }
   char32_t last_char() const override { return last_char_; }
