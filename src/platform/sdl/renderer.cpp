@@ -38,6 +38,7 @@ bool fully_opaque(SDL_Surface* surface) {
 }
 
 constexpr float kOutlineWidth = 2;     // canvas units
+constexpr std::size_t kMaxMasks = 64;  // rounded-rectangle masks kept at once
 constexpr float kCornerRadius = 20;    // canvas units, smaller for thin boxes
 // Text scales get their own rasterised sizes so scaled text stays sharp.
 constexpr std::array<float, 7> kTextBuckets{0.5f, 0.75f, 1, 1.5f, 2, 3, 4};
@@ -52,40 +53,34 @@ float text_bucket(float scale) {
   return kTextBuckets.back();
 }
 
-// The outline of a rounded rectangle, clockwise from the top-left corner, with
-// the same number of points for every radius so that rings can pair them up.
-std::vector<SDL_FPoint> contour(float x, float y, float w, float h, float r, int segments) {
-  r = std::clamp(r, 0.0f, std::min(w, h) / 2);
-  const std::array<SDL_FPoint, 4> centres{{{x + r, y + r}, {x + w - r, y + r},
-                                           {x + w - r, y + h - r}, {x + r, y + h - r}}};
-  std::vector<SDL_FPoint> pts;
-  pts.reserve(4 * (segments + 1));
-  for (int corner = 0; corner < 4; ++corner) {
-    float start = static_cast<float>(M_PI) * (1.0f + 0.5f * static_cast<float>(corner));
-    for (int i = 0; i <= segments; ++i) {
-      float a = start + static_cast<float>(M_PI) * 0.5f * static_cast<float>(i) / static_cast<float>(segments);
-      pts.push_back({centres[corner].x + r * std::cos(a), centres[corner].y + r * std::sin(a)});
-    }
-  }
-  return pts;
+// Signed distance from a point to a rounded rectangle at (0, 0) of size w x h:
+// negative inside, in pixels.
+float rounded_box_distance(float px, float py, float w, float h, float r) {
+  const float qx = std::abs(px - w / 2) - (w / 2 - r);
+  const float qy = std::abs(py - h / 2) - (h / 2 - r);
+  return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-SDL_Vertex vertex(SDL_FPoint p, SDL_Color c) { return SDL_Vertex{p, c, SDL_FPoint{0, 0}}; }
-
-// Triangles joining two contours point by point, coloured from a to b.
-void ring(std::vector<SDL_Vertex>& v, std::vector<int>& idx, const std::vector<SDL_FPoint>& a,
-          SDL_Color ca, const std::vector<SDL_FPoint>& b, SDL_Color cb) {
-  int base = static_cast<int>(v.size());
-  int n = static_cast<int>(a.size());
-  for (int i = 0; i < n; ++i) {
-    v.push_back(vertex(a[i], ca));
-    v.push_back(vertex(b[i], cb));
+// A rounded rectangle, or its outline t pixels wide, in one colour whose alpha is
+// each pixel's coverage times the opacity: smooth edges, drawn as a plain copy
+// (colour and opacity are baked in: modulated copies are slow in software).
+SDL_Surface* rounded_rect_mask(int w, int h, float r, float t, bool outline, Color color, Uint8 alpha) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+  const float inner_r = std::max(r - t, 0.0f);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) {
+      const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+      float cover = std::clamp(0.5f - rounded_box_distance(px, py, fw, fh, r), 0.0f, 1.0f);
+      if (outline)
+        cover -= std::clamp(0.5f - rounded_box_distance(px - t, py - t, fw - 2 * t, fh - 2 * t, inner_r), 0.0f, 1.0f);
+      const auto a = static_cast<Uint32>(std::lround(std::clamp(cover, 0.0f, 1.0f) * static_cast<float>(alpha)));
+      row[x] = (a << 24) | (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+    }
   }
-  for (int i = 0; i < n; ++i) {
-    int j = (i + 1) % n;
-    int a0 = base + 2 * i, b0 = a0 + 1, a1 = base + 2 * j, b1 = a1 + 1;
-    idx.insert(idx.end(), {a0, b0, b1, a0, b1, a1});
-  }
+  return s;
 }
 
 }  // namespace
@@ -99,8 +94,15 @@ Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir)
 
 Renderer::~Renderer() { drop_textures(); }
 
+void Renderer::drop_masks() {
+  for (auto& [key, texture] : masks_)
+    if (texture) SDL_DestroyTexture(texture);
+  masks_.clear();
+}
+
 void Renderer::drop_textures() {
   atlases_.clear();
+  drop_masks();
   for (auto& [key, img] : images_)
     if (img.texture) SDL_DestroyTexture(img.texture);
   images_.clear();
@@ -287,8 +289,9 @@ void Renderer::fill_rect(float x1, float y1, float x2, float y2, Color color, fl
   if (alpha <= 0) return;
   SDL_FRect r{box_.offset_x + std::min(x1, x2) * box_.scale, box_.offset_y + std::min(y1, y2) * box_.scale,
               std::abs(x2 - x1) * box_.scale, std::abs(y2 - y1) * box_.scale};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, to_byte(alpha));
+  const Uint8 a = to_byte(alpha);
+  SDL_SetRenderDrawBlendMode(renderer_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, a);
   SDL_RenderFillRectF(renderer_, &r);
 }
 
@@ -301,46 +304,35 @@ void Renderer::outline_rect(float x1, float y1, float x2, float y2, Color color,
   fill_rect(r - w, t + w, r, b - w, color, alpha);
 }
 
-void Renderer::geometry(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices) {
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_RenderGeometry(renderer_, nullptr, vertices.data(), static_cast<int>(vertices.size()), indices.data(),
-                     static_cast<int>(indices.size()));
-}
-
 void Renderer::round_rect(float x1, float y1, float x2, float y2, Color color, float alpha, bool outline,
                           float radius) {
   if (alpha <= 0) return;
-  // In output pixels from here on; edges get a one-pixel fade so curves look smooth.
-  const float x = box_.offset_x + std::min(x1, x2) * box_.scale;
-  const float y = box_.offset_y + std::min(y1, y2) * box_.scale;
-  const float w = std::abs(x2 - x1) * box_.scale;
-  const float h = std::abs(y2 - y1) * box_.scale;
-  if (w < 0.5f || h < 0.5f) return;
-  const float r = std::min(radius * box_.scale, std::min(w, h) / 2);
-  const int segments = r < 1 ? 1 : std::clamp(static_cast<int>(std::ceil(r / 2)), 3, 16);
-  const SDL_Color solid{color.r, color.g, color.b, to_byte(alpha)};
-  const SDL_Color clear{color.r, color.g, color.b, 0};
-  auto inset = [&](float d) { return contour(x + d, y + d, w - 2 * d, h - 2 * d, r - d, segments); };
-
-  std::vector<SDL_Vertex> v;
-  std::vector<int> idx;
+  // In whole output pixels from here on, so one mask serves every box of a size.
+  const float x = std::round(box_.offset_x + std::min(x1, x2) * box_.scale);
+  const float y = std::round(box_.offset_y + std::min(y1, y2) * box_.scale);
+  const int w = static_cast<int>(std::lround(std::abs(x2 - x1) * box_.scale));
+  const int h = static_cast<int>(std::lround(std::abs(y2 - y1) * box_.scale));
+  if (w < 1 || h < 1) return;
+  const float r = std::min(radius * box_.scale, static_cast<float>(std::min(w, h)) / 2);
   const float t = std::max(1.0f, kOutlineWidth * box_.scale);
-  if (outline && 2 * t < std::min(w, h)) {
-    auto outer = inset(0.5f), inner = inset(t - 0.5f);
-    ring(v, idx, inset(-0.5f), clear, outer, solid);
-    ring(v, idx, outer, solid, inner, solid);
-    ring(v, idx, inner, solid, inset(t + 0.5f), clear);
-  } else {
-    auto body = inset(std::min(0.5f, std::min(w, h) / 4));
-    v.push_back(vertex({x + w / 2, y + h / 2}, solid));
-    int n = static_cast<int>(body.size());
-    for (int i = 0; i < n; ++i) {
-      v.push_back(vertex(body[i], solid));
-      idx.insert(idx.end(), {0, 1 + i, 1 + (i + 1) % n});
+  outline = outline && 2 * t < static_cast<float>(std::min(w, h));
+  const Uint8 a = to_byte(alpha);
+  const MaskKey key{w, h, static_cast<int>(std::lround(r * 8)), outline ? static_cast<int>(std::lround(t * 8)) : 0,
+                    (std::int64_t{color.r} << 24) | (color.g << 16) | (color.b << 8) | a};
+  auto it = masks_.find(key);
+  if (it == masks_.end()) {
+    if (masks_.size() >= kMaxMasks) drop_masks();  // a bound for animated boxes
+    SDL_Texture* texture = nullptr;
+    if (SDL_Surface* mask = rounded_rect_mask(w, h, r, t, outline, color, a)) {
+      texture = SDL_CreateTextureFromSurface(renderer_, mask);
+      SDL_FreeSurface(mask);
     }
-    ring(v, idx, inset(-0.5f), clear, body, solid);
+    if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    it = masks_.emplace(key, texture).first;
   }
-  geometry(v, idx);
+  if (!it->second) return;
+  const SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
+  SDL_RenderCopyF(renderer_, it->second, nullptr, &dst);
 }
 
 }  // namespace murattal

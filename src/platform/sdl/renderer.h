@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -66,7 +68,6 @@ class Renderer {
   // spans mirror the image, as a negative scale does.
   void blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y, float w, float h,
             Color color, float alpha);
-  void geometry(const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
 
   SDL_Renderer* renderer_;
   std::filesystem::path assets_dir_;
@@ -74,6 +75,11 @@ class Renderer {
   Letterbox box_;
   std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;  // (font, pixel size)
   std::unordered_map<std::string, Image> images_;
+  void drop_masks();
+  // Rounded-rectangle masks by (width, height, radius x 8, outline width x 8) in
+  // pixels and RGBA colour.
+  using MaskKey = std::array<std::int64_t, 5>;
+  std::map<MaskKey, SDL_Texture*> masks_;
   std::set<std::string> reported_;  // missing files already told about on stderr
 };
 
