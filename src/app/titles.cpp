@@ -38,10 +38,4 @@ void shape_about_texts(Titles& t) {
   t.about_about = utf8_support("للاتصال بنا عبر فيس بوك");
 }
 
-Titles shape_titles() {
-  Titles t = shape_interface_titles();
-  shape_about_texts(t);
-  return t;
-}
-
 }  // namespace murattal

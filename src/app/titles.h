@@ -21,12 +21,12 @@ struct Titles {
   std::string about_app, about_text, about_about;
 };
 
-// Every title shaped; `playlist_todelete` filled from the playlist titles.
-Titles shape_titles();
-Titles shape_interface_titles();  // the titles without the three about texts
+// The titles without the three about texts, `playlist_todelete` filled from the
+// playlist titles; the about texts come later in the main scene's creation.
+Titles shape_interface_titles();
 void shape_about_texts(Titles& t);
 
-// Each title field with its name, for the dump and the benchmarks.
+// Each title field with its name, for the dump.
 template <typename F>
 void for_each_title(const Titles& t, F&& f) {
   f("appTitle", t.appTitle);
