@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "catalogue/catalogue.h"
 
 namespace murattal::test {

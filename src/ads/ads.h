@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/globals.h"
+#include "state/globals.h"
 #include "platform/services.h"
 
 namespace murattal {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "ads/ads.h"
-#include "app/globals.h"
+#include "state/globals.h"
 #include "app/main_app.h"
 #include "catalogue/catalogue.h"
 #include "platform/draw_list.h"

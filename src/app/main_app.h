@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/frame_timers.h"
+#include "state/frame_timers.h"
 #include "app/titles.h"
 #include "input/scroller.h"
 #include "platform/types.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/globals.h"
+#include "state/globals.h"
 
 namespace murattal {
 
