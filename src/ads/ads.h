@@ -7,8 +7,9 @@
 #include <optional>
 #include <string_view>
 
-#include "state/globals.h"
 #include "platform/services.h"
+#include "state/fields.h"
+#include "state/globals.h"
 
 namespace murattal {
 
@@ -53,5 +54,12 @@ void ini_OpenAd(const Globals& g, Platform& p);
 void show_OpenAd_splash(const Globals& g, Platform& p);
 // On the system's resume notice, while the player is shown.
 void show_OpenAd_resume(const Globals& g, Platform& p);
+
+// Every field under its own name, for the dump.
+inline constexpr auto kSplashWaitFields = std::make_tuple(
+    field("time_promo_wait", &SplashWait::time_promo_wait),
+    field("time_promo_wait_max", &SplashWait::time_promo_wait_max),
+    field("ads_shown", &SplashWait::ads_shown));
+static_assert(lists_every_member<SplashWait>(kSplashWaitFields));
 
 }  // namespace murattal

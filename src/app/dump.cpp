@@ -1,5 +1,9 @@
 #include "app/dump.h"
 
+#include <string>
+#include <string_view>
+#include <type_traits>
+
 namespace murattal {
 
 using nlohmann::json;
@@ -15,103 +19,30 @@ const char* valign_name(VAlign v) {
   return v == VAlign::top ? "top" : v == VAlign::middle ? "middle" : "bottom";
 }
 
-json dump_globals(const Globals& g) {
-#define G(field) j[#field] = g.field
-  json j;
-  G(server);
-  G(artist_selected);
-  G(previous_state);
-  G(max_song);
-  G(max_artist);
-  G(songer_i_start);
-  G(songer_i_end);
-  G(artist_selected_name);
-  G(fileSize);
-  G(foldername);
-  G(song_audio_path);
-  G(song_audio_name_for_search);
-  G(song_audio_name);
-  G(fav);
-  G(file_playlist_history);
-  G(file_playlist_moreplay);
-  G(file_playlist_mylist);
-  G(history_list_size);
-  G(moreplaying_size);
-  G(mylist_size);
-  G(PROMO_Initialized);
-  G(can_load_ads);
-  G(banner_is_bottom);
-  G(is_landScape);
-#undef G
-  j["play_list_history"] = dump_table(g.play_list_history);
-  j["play_list_moreplaying"] = dump_table(g.play_list_moreplaying);
-  j["play_list_mylist"] = dump_table(g.play_list_mylist);
-  return j;
+// One value under its name; nested structs of the main object are flattened.
+void put(json& j, std::string_view name, const auto& value);
+
+template <class S, class Fields>
+void put_fields(json& j, const S& s, const Fields& fields) {
+  for_each_field(s, fields, [&](std::string_view name, const auto& value) { put(j, name, value); });
 }
 
-json dump_main(const MainApp& m) {
-#define F(field) j[#field] = m.field
-  json j;
-  F(state);
-  F(MainSC);
-  F(angle);
-  F(active);
-  F(current_artist);
-  F(selected_song_i);
-  F(previous_ysli);
-  F(list_state);
-  F(downloaded_count);
-  F(is_search);
-  F(count_song_search);
-  F(history_length);
-  F(moreplay_length);
-  F(mylist_length);
-  F(downloading);
-  F(size_downloaded);
-  F(size_of_file);
-  F(ratio_download);
-  F(tcancel);
-  F(download_request);
-  F(lc_path);
-  F(length);
-  F(rate);
-  F(pause);
-  F(mylist_is_added);
-  F(alpha_music);
-  F(audio_repeat);
-  F(screen_keep);
-  F(themevar);
-  F(app_alpha);
-  F(max_themes);
-  F(delete_clean_state);
-  F(selected_playlist);
-  F(selected_artist_to_delete);
-  F(selected_artist_to_download);
-  F(url_fb_page);
-#undef F
-#define C(field) j[#field] = color(m.field)
-  C(col);
-  C(col2);
-  C(col_over_button);
-  C(select_songer_color);
-  C(songer_text_col);
-  C(col_audio);
-  C(col_audio2);
-  C(col_audio_bac);
-#undef C
-#define S(field) j[#field] = m.slide.field
-  S(ysli);
-  S(limite_abajo);
-  S(_y_slide);
-  S(can_click);
-  S(verifica);
-  S(drag_x);
-  S(start_y);
-#undef S
-  j["snd"] = m.audio.snd;
-  j["a"] = m.audio.a;
-  for_each_title(m.titles, [&](const char* name, const std::string& text) { j[name] = text; });
-  j["playlist_todelete"] = m.titles.playlist_todelete;
+void put(json& j, std::string_view name, const auto& value) {
+  using T = std::decay_t<decltype(value)>;
+  const std::string key(name);
+  if constexpr (std::is_same_v<T, Color>) j[key] = color(value);
+  else if constexpr (std::is_same_v<T, PlaylistTable>) j[key] = dump_table(value);
+  else if constexpr (std::is_same_v<T, FrameTimers>) j[key] = value.left;
+  else if constexpr (std::is_same_v<T, Scroller>) put_fields(j, value, kScrollerFields);
+  else if constexpr (std::is_same_v<T, AudioHandles>) put_fields(j, value, kAudioHandlesFields);
+  else if constexpr (std::is_same_v<T, Titles>) put_fields(j, value, kTitlesFields);
+  else j[key] = value;
+}
+
+template <class S, class Fields>
+json fields_json(const S& s, const Fields& fields) {
+  json j = json::object();
+  put_fields(j, s, fields);
   return j;
 }
 
@@ -161,11 +92,11 @@ json dump_app(const App& app, SimPlatform& sim) {
   j["scene"] = app.scene == Scene::splash ? "splash" : "main";
   j["app_restarts"] = app.app_restarts;
   j["scene_restarts"] = app.scene_restarts;
-  j["globals"] = dump_globals(app.g);
-  const StartOp& s = app.start_op;
-  j["start_op"] = {{"i", s.i}, {"songer", s.songer}, {"time_promo_wait", s.time_promo_wait},
-                   {"time_promo_wait_max", s.time_promo_wait_max}, {"ads_shown", s.ads_shown}};
-  j["main"] = app.main ? dump_main(*app.main) : json(nullptr);
+  j["globals"] = fields_json(app.g, kGlobalsFields);
+  json start_op = fields_json<CatalogueCounters>(app.start_op, kCatalogueCountersFields);
+  put_fields<SplashWait>(start_op, app.start_op, kSplashWaitFields);
+  j["start_op"] = std::move(start_op);
+  j["main"] = app.main ? fields_json(*app.main, kMainAppFields) : json(nullptr);
   j["timers"] = app.main ? json(app.main->timers.left) : json::array({-1, -1});
   j["platform"] = {{"os", os_name(sim.os())},
                    {"online", sim.online()},

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "state/frame_timers.h"
 #include "app/titles.h"
 #include "input/scroller.h"
 #include "platform/types.h"
 #include "playback/audio_adapter.h"
+#include "state/fields.h"
+#include "state/frame_timers.h"
 
 namespace murattal {
 
@@ -69,5 +70,57 @@ struct MainApp {
   Titles titles;
   Scroller slide;
 };
+
+// Every field of Main_app_obj, for the dump; nested structs are flattened into it.
+inline constexpr auto kMainAppFields = std::make_tuple(
+    field("state", &MainApp::state),
+    field("MainSC", &MainApp::MainSC),
+    field("angle", &MainApp::angle),
+    field("active", &MainApp::active),
+    field("current_artist", &MainApp::current_artist),
+    field("selected_song_i", &MainApp::selected_song_i),
+    field("previous_ysli", &MainApp::previous_ysli),
+    field("list_state", &MainApp::list_state),
+    field("downloaded_count", &MainApp::downloaded_count),
+    field("is_search", &MainApp::is_search),
+    field("count_song_search", &MainApp::count_song_search),
+    field("history_length", &MainApp::history_length),
+    field("moreplay_length", &MainApp::moreplay_length),
+    field("mylist_length", &MainApp::mylist_length),
+    field("downloading", &MainApp::downloading),
+    field("size_downloaded", &MainApp::size_downloaded),
+    field("size_of_file", &MainApp::size_of_file),
+    field("ratio_download", &MainApp::ratio_download),
+    field("tcancel", &MainApp::tcancel),
+    field("download_request", &MainApp::download_request),
+    field("lc_path", &MainApp::lc_path),
+    field("length", &MainApp::length),
+    field("rate", &MainApp::rate),
+    field("pause", &MainApp::pause),
+    field("mylist_is_added", &MainApp::mylist_is_added),
+    field("alpha_music", &MainApp::alpha_music),
+    field("audio", &MainApp::audio),
+    field("timers", &MainApp::timers),
+    field("audio_repeat", &MainApp::audio_repeat),
+    field("screen_keep", &MainApp::screen_keep),
+    field("themevar", &MainApp::themevar),
+    field("app_alpha", &MainApp::app_alpha),
+    field("max_themes", &MainApp::max_themes),
+    field("delete_clean_state", &MainApp::delete_clean_state),
+    field("selected_playlist", &MainApp::selected_playlist),
+    field("selected_artist_to_delete", &MainApp::selected_artist_to_delete),
+    field("selected_artist_to_download", &MainApp::selected_artist_to_download),
+    field("url_fb_page", &MainApp::url_fb_page),
+    field("col", &MainApp::col),
+    field("col2", &MainApp::col2),
+    field("col_over_button", &MainApp::col_over_button),
+    field("select_songer_color", &MainApp::select_songer_color),
+    field("songer_text_col", &MainApp::songer_text_col),
+    field("col_audio", &MainApp::col_audio),
+    field("col_audio2", &MainApp::col_audio2),
+    field("col_audio_bac", &MainApp::col_audio_bac),
+    field("titles", &MainApp::titles),
+    field("slide", &MainApp::slide));
+static_assert(lists_every_member<MainApp>(kMainAppFields));
 
 }  // namespace murattal

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "state/fields.h"
+
 namespace murattal {
 
 // The reciter's display name shown in every header.
@@ -26,33 +28,33 @@ struct Titles {
 Titles shape_interface_titles();
 void shape_about_texts(Titles& t);
 
-// Each title field with its name, for the dump.
-template <typename F>
-void for_each_title(const Titles& t, F&& f) {
-  f("appTitle", t.appTitle);
-  f("all_title", t.all_title);
-  f("fav_title", t.fav_title);
-  f("download_title", t.download_title);
-  f("history_title", t.history_title);
-  f("freq_title", t.freq_title);
-  f("my_list_title", t.my_list_title);
-  f("alpha_title", t.alpha_title);
-  f("setting_title", t.setting_title);
-  f("about_title", t.about_title);
-  f("clean_download_title", t.clean_download_title);
-  f("downloadTitle", t.downloadTitle);
-  f("downloadTitle2", t.downloadTitle2);
-  f("cancel_title", t.cancel_title);
-  f("select_songer_title", t.select_songer_title);
-  f("clean_data_title", t.clean_data_title);
-  f("selectplaylist_title", t.selectplaylist_title);
-  f("clean_artist_song_title", t.clean_artist_song_title);
-  f("download_artist_song_title", t.download_artist_song_title);
-  f("select_artist_song_title", t.select_artist_song_title);
-  f("select_delete_Artitsi_title", t.select_delete_Artitsi_title);
-  f("about_app", t.about_app);
-  f("about_text", t.about_text);
-  f("about_about", t.about_about);
-}
+// Every field under its own name, for the dump.
+inline constexpr auto kTitlesFields = std::make_tuple(
+    field("appTitle", &Titles::appTitle),
+    field("all_title", &Titles::all_title),
+    field("fav_title", &Titles::fav_title),
+    field("download_title", &Titles::download_title),
+    field("history_title", &Titles::history_title),
+    field("freq_title", &Titles::freq_title),
+    field("my_list_title", &Titles::my_list_title),
+    field("alpha_title", &Titles::alpha_title),
+    field("setting_title", &Titles::setting_title),
+    field("about_title", &Titles::about_title),
+    field("clean_download_title", &Titles::clean_download_title),
+    field("downloadTitle", &Titles::downloadTitle),
+    field("downloadTitle2", &Titles::downloadTitle2),
+    field("cancel_title", &Titles::cancel_title),
+    field("select_songer_title", &Titles::select_songer_title),
+    field("clean_data_title", &Titles::clean_data_title),
+    field("selectplaylist_title", &Titles::selectplaylist_title),
+    field("clean_artist_song_title", &Titles::clean_artist_song_title),
+    field("download_artist_song_title", &Titles::download_artist_song_title),
+    field("select_artist_song_title", &Titles::select_artist_song_title),
+    field("select_delete_Artitsi_title", &Titles::select_delete_Artitsi_title),
+    field("playlist_todelete", &Titles::playlist_todelete),
+    field("about_app", &Titles::about_app),
+    field("about_text", &Titles::about_text),
+    field("about_about", &Titles::about_about));
+static_assert(lists_every_member<Titles>(kTitlesFields));
 
 }  // namespace murattal

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "state/fields.h"
 #include "state/globals.h"
 
 namespace murattal {
@@ -37,5 +38,11 @@ std::string get_artist_name(const Globals& g, int song);
 
 // The song path: folder, "/", file name ("part1/001.ogg"); "" outside every group.
 std::string song_path(const Globals& g, int song);
+
+// Every field under its own name, for the dump.
+inline constexpr auto kCatalogueCountersFields = std::make_tuple(
+    field("i", &CatalogueCounters::i),
+    field("songer", &CatalogueCounters::songer));
+static_assert(lists_every_member<CatalogueCounters>(kCatalogueCountersFields));
 
 }  // namespace murattal

@@ -3,6 +3,7 @@
 // drag. No coasting: between its ends a list stays where it was released.
 #pragma once
 
+#include "state/fields.h"
 #include "platform/types.h"
 
 namespace murattal {
@@ -21,5 +22,16 @@ void slide_ini(Scroller& s);
 void slide_updatedown(Scroller& s, const TouchFrame& t);
 // The list moved less than 4 units since the touch went down.
 bool slide_can_touch(const Scroller& s);
+
+// Every field under its own name, for the dump.
+inline constexpr auto kScrollerFields = std::make_tuple(
+    field("ysli", &Scroller::ysli),
+    field("limite_abajo", &Scroller::limite_abajo),
+    field("_y_slide", &Scroller::_y_slide),
+    field("can_click", &Scroller::can_click),
+    field("verifica", &Scroller::verifica),
+    field("drag_x", &Scroller::drag_x),
+    field("start_y", &Scroller::start_y));
+static_assert(lists_every_member<Scroller>(kScrollerFields));
 
 }  // namespace murattal

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "state/frame_timers.h"
 #include "platform/services.h"
+#include "state/fields.h"
+#include "state/frame_timers.h"
 
 namespace murattal {
 
@@ -31,5 +32,11 @@ double e_length(Platform& p);
 // What frame timer 0 stores in `length`: the native length on Android, the
 // stream's length elsewhere.
 double track_length(Platform& p, const AudioHandles& h);
+
+// Every field under its own name, for the dump.
+inline constexpr auto kAudioHandlesFields = std::make_tuple(
+    field("snd", &AudioHandles::snd),
+    field("a", &AudioHandles::a));
+static_assert(lists_every_member<AudioHandles>(kAudioHandlesFields));
 
 }  // namespace murattal

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "state/fields.h"
 #include "store/playlist_table.h"
 
 namespace murattal {
@@ -38,5 +39,36 @@ struct Globals {
   int banner_is_bottom = 1;
   bool is_landScape = false;
 };
+
+// Every global under its own name, for the dump.
+inline constexpr auto kGlobalsFields = std::make_tuple(
+    field("server", &Globals::server),
+    field("artist_selected", &Globals::artist_selected),
+    field("previous_state", &Globals::previous_state),
+    field("max_song", &Globals::max_song),
+    field("max_artist", &Globals::max_artist),
+    field("songer_i_start", &Globals::songer_i_start),
+    field("songer_i_end", &Globals::songer_i_end),
+    field("fileSize", &Globals::fileSize),
+    field("artist_selected_name", &Globals::artist_selected_name),
+    field("foldername", &Globals::foldername),
+    field("song_audio_path", &Globals::song_audio_path),
+    field("song_audio_name_for_search", &Globals::song_audio_name_for_search),
+    field("song_audio_name", &Globals::song_audio_name),
+    field("fav", &Globals::fav),
+    field("play_list_history", &Globals::play_list_history),
+    field("play_list_moreplaying", &Globals::play_list_moreplaying),
+    field("play_list_mylist", &Globals::play_list_mylist),
+    field("file_playlist_history", &Globals::file_playlist_history),
+    field("file_playlist_moreplay", &Globals::file_playlist_moreplay),
+    field("file_playlist_mylist", &Globals::file_playlist_mylist),
+    field("history_list_size", &Globals::history_list_size),
+    field("moreplaying_size", &Globals::moreplaying_size),
+    field("mylist_size", &Globals::mylist_size),
+    field("PROMO_Initialized", &Globals::PROMO_Initialized),
+    field("can_load_ads", &Globals::can_load_ads),
+    field("banner_is_bottom", &Globals::banner_is_bottom),
+    field("is_landScape", &Globals::is_landScape));
+static_assert(lists_every_member<Globals>(kGlobalsFields));
 
 }  // namespace murattal
