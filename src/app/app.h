@@ -15,6 +15,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
+#include "screens/ui.h"
 
 namespace murattal {
 
@@ -32,7 +33,7 @@ struct SdkEvent {
 struct ResumeEvent {};
 using Event = std::variant<SdkEvent, ResumeEvent>;
 
-class App {
+class App final : public SceneRequests {
  public:
   App(Platform& platform, std::filesystem::path workdir);
 
@@ -44,13 +45,17 @@ class App {
 
   // Requests from the system's logic; they take effect at the end of the frame.
   void goto_main_scene() { request_ = Request::goto_main; }
-  void restart_main_scene() { request_ = Request::restart_main; }
-  void restart_application() { request_ = Request::restart_app; }
+  void restart_main_scene() override { request_ = Request::restart_main; }
+  void restart_application() override { request_ = Request::restart_app; }
 
   Platform& platform() { return platform_; }
   const std::filesystem::path& workdir() const { return workdir_; }
   DrawList& draw() { return draw_; }
   const DrawList& draw_list() const { return draw_; }
+  // What the screens of the main object work with in this frame.
+  Ui ui(MainApp& m) {
+    return Ui{g, m, draw_, platform_, platform_.touch(), platform_.keyboard(), workdir_, *this};
+  }
 
   Globals g;
   StartOp start_op;
@@ -87,8 +92,5 @@ void main_app_create(App& app);
 void main_app_update(App& app, MainApp& m);
 void main_app_draw(App& app, MainApp& m);
 void main_app_timer(App& app, MainApp& m, int timer);
-
-// The back control a screen places in its header.
-void back_menu(App& app, MainApp& m, float x, float y, bool to_main);
 
 }  // namespace murattal

@@ -1,11 +1,12 @@
 // Main_app_obj's creation, frame update (pulse, scroll limit, scroller), frame
-// draw (theme, the screen the state selects, grow-in) and timers; back_menu.
+// draw (theme, the screen the state selects, grow-in) and timers.
 #include <algorithm>
 #include <cmath>
 
 #include "app/app.h"
 #include "input/touch.h"
 #include "platform/art.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "store/ini_file.h"
 #include "store/settings.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr double kPulseStep = 0.008;
 constexpr double kGrowStep = 0.05;
-constexpr double kRowPitch = 140;
 constexpr double kAlphaMin = 0, kAlphaMax = 1.01;  // the transparency bar's range
 
 // Appearance values as read from a file that may have been edited by hand.
@@ -26,31 +26,6 @@ int sane_theme(double value, int max_themes) {
 }
 double sane_alpha(double value) {
   return std::isnan(value) ? kDefaultAppAlpha : std::clamp(value, kAlphaMin, kAlphaMax);
-}
-
-int favourite_count(const Globals& g) {
-  return static_cast<int>(std::count_if(g.fav.begin(), g.fav.end(), [](int f) { return f != 0; }));
-}
-
-// The scroll limit of the current list; nullopt keeps the last one.
-std::optional<double> scroll_limit(App& app, const MainApp& m) {
-  const Globals& g = app.g;
-  if (m.is_search && !app.platform().keyboard().typed_text().empty())
-    return m.count_song_search * kRowPitch;
-  if (m.state == "select_artist" || m.state == "download_clean") return (g.max_artist - 2) * kRowPitch;
-  if (m.state == "all_song") {
-    if (m.list_state == "fav") return (favourite_count(g) - 5) * kRowPitch;
-    if (m.list_state == "downloaded") return (m.downloaded_count - 5) * kRowPitch;
-    if (g.artist_selected == -1) return g.max_song * kRowPitch;
-    const int s = g.artist_selected;
-    if (s >= 0 && s < static_cast<int>(g.songer_i_start.size()))
-      return (g.songer_i_end[s] - g.songer_i_start[s]) * kRowPitch;
-    return std::nullopt;
-  }
-  if (m.state == "history_latest") return m.history_length * kRowPitch;
-  if (m.state == "moreplay_playlist") return m.moreplay_length * kRowPitch;
-  if (m.state == "mylist_playlist") return m.mylist_length * kRowPitch;
-  return std::nullopt;
 }
 
 void pulse(MainApp& m) {
@@ -94,35 +69,21 @@ void main_app_create(App& app) {
 
 void main_app_update(App& app, MainApp& m) {
   pulse(m);
-  if (const auto limit = scroll_limit(app, m)) m.slide.limite_abajo = *limit;
+  if (const auto limit = scroll_limit(app.g, m, app.platform().keyboard().typed_text()))
+    m.slide.limite_abajo = *limit;
   slide_updatedown(m.slide, app.platform().touch());
 }
 
 void main_app_draw(App& app, MainApp& m) {
   app.draw().image("theme_bcr", m.themevar, 0, 0);
-  if (m.state == "main")
-    menu_scr_screen(app, m);
-  else
-    unbuilt_screen(app, m);
+  Ui ui = app.ui(m);
+  const ScreenEntry* screen = find_screen(m.state);
+  (screen ? screen->draw : placeholder_screen)(ui);
   if (m.MainSC < 1) m.MainSC += kGrowStep;
 }
 
 void main_app_timer(App& app, MainApp& m, int timer) {
   if (timer == FrameTimers::kTrackLength) m.length = track_length(app.platform(), m.audio);
-}
-
-void back_menu(App& app, MainApp& m, float x, float y, bool to_main) {
-  Platform& p = app.platform();
-  app.draw().image("back_spr", 0, x, y);
-  if (!tapped(p.touch(), x - 50, y - 50, x + 50, y + 50)) return;
-  if (m.state == "songShow") show_promo(app.g, p);
-  remove_banner(app.g, p);
-  e_stop(p);
-  slide_ini(m.slide);
-  m.MainSC = 0;
-  keyboard_hide(p.keyboard());
-  m.state = to_main ? "main" : app.g.previous_state;
-  m.slide.ysli = m.previous_ysli;
 }
 
 }  // namespace murattal

@@ -1,23 +1,33 @@
 // The screens of the main scene, immediate mode: each draws its controls and
-// acts on released taps in the same frame draw.
+// acts on released taps in the same frame draw. Each screen state has one entry
+// in the screen table (screen_table.h).
 #pragma once
 
-#include <string>
+#include <optional>
+
+#include "screens/ui.h"
 
 namespace murattal {
 
-class App;
-struct MainApp;
-
-// Shared pieces of every screen but the player.
-void draw_overlay(App& app, const MainApp& m, float extra_alpha = 0);
-void draw_header(App& app, const MainApp& m, const std::string& title, float title_y = 100,
-                 float title_scale = 1);
-void fade_in_music(MainApp& m);
+// The row pitch of every list, also the unit of the scroll limits.
+inline constexpr double kRowPitch = 140;
 
 // "main": the main menu.
-void menu_scr_screen(App& app, MainApp& m);
-// A state whose screen is not built yet: overlay, header, title and back control.
-void unbuilt_screen(App& app, MainApp& m);
+void menu_scr_screen(Ui& ui);
+
+// "all_song": the catalogue as song rows, filtered by group, filter and search.
+std::optional<double> all_song_limit(const Globals& g, const MainApp& m);
+
+// "history_latest", "moreplay_playlist", "mylist_playlist": the three playlists.
+std::optional<double> history_limit(const Globals& g, const MainApp& m);
+std::optional<double> moreplay_limit(const Globals& g, const MainApp& m);
+std::optional<double> mylist_limit(const Globals& g, const MainApp& m);
+
+// "select_artist" and "download_clean": lists of one entry per group.
+std::optional<double> group_list_limit(const Globals& g, const MainApp& m);
+
+// A state whose screen is drawn by its frame only: overlay, header with the
+// state's title, and the back control.
+void placeholder_screen(Ui& ui);
 
 }  // namespace murattal

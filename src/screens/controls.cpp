@@ -1,0 +1,92 @@
+// The shared controls of the screens.
+#include "screens/controls.h"
+
+#include "ads/ads.h"
+#include "input/scroller.h"
+#include "input/touch.h"
+#include "playback/audio_adapter.h"
+#include "state/screen_states.h"
+
+namespace murattal {
+
+namespace {
+constexpr float kHeaderX = 500;
+constexpr float kAppTitleY = 50;
+constexpr double kFadeStep = 0.02;
+constexpr float kBackHalf = 50;  // the back control's box reaches 50 units around its image
+constexpr float kClockX = 580, kClockY = 20;
+constexpr float kNetworkX = 500, kNetworkY = 10;
+constexpr float kIconX = 575, kIconDy = 80;
+constexpr float kTitleX = 400, kTitleDy = 75;
+constexpr float kPulseScale = 10;  // a list button's icon grows by angle / 10 under the pointer
+}  // namespace
+
+bool over(const Ui& ui, const Box& b) { return check_touch(ui.touch, b.x1, b.y1, b.x2, b.y2); }
+
+bool tapped(const Ui& ui, const Box& b) { return over(ui, b) && left_mouse_realased(ui.touch); }
+
+bool list_tapped(const Ui& ui, const Box& b) { return tapped(ui, b) && slide_can_touch(ui.m.slide); }
+
+void back_menu(Ui& ui, float x, float y, bool to_main) {
+  MainApp& m = ui.m;
+  ui.draw.image("back_spr", 0, x, y);
+  if (!tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf})) return;
+  if (m.state == kStateSongShow) show_promo(ui.g, ui.platform);
+  remove_banner(ui.g, ui.platform);
+  e_stop(ui.platform);
+  slide_ini(m.slide);
+  m.MainSC = 0;
+  keyboard_hide(ui.keyboard);
+  m.state = to_main ? std::string(kStateMain) : ui.g.previous_state;
+  m.slide.ysli = m.previous_ysli;
+}
+
+void draw_overlay(Ui& ui, float extra_alpha) {
+  ui.draw.image("background_spr", 0, 0, 0, 1, 1, static_cast<float>(ui.m.app_alpha) + extra_alpha);
+}
+
+void draw_header_lines(Ui& ui, const std::string& title, float title_y, float title_scale) {
+  ui.draw.text(ui.m.titles.appTitle, kHeaderX, kAppTitleY, HAlign::right, VAlign::middle);
+  if (!title.empty())
+    ui.draw.text(title, kHeaderX, title_y, HAlign::right, VAlign::middle, title_scale, title_scale);
+}
+
+void draw_header(Ui& ui, const std::string& title, float title_y, float title_scale) {
+  ui.draw.image("header_spr", 0, 0, 0);
+  draw_header_lines(ui, title, title_y, title_scale);
+}
+
+void fade_in_music(MainApp& m) {
+  if (m.alpha_music < 1) m.alpha_music += kFadeStep;
+}
+
+void clock_and_network(Ui& ui) {
+  ui.draw.text(ui.platform.time_of_day_text(), kClockX, kClockY, HAlign::left, VAlign::top, 1, 1,
+               kWhite, 1, FontId::number);
+  ui.draw.image("network_spr", ui.platform.online() ? 1 : 0, kNetworkX, kNetworkY);
+}
+
+bool list_button(Ui& ui, const Box& b, int icon, const std::string& title) {
+  DrawList& d = ui.draw;
+  if (over(ui, b)) {
+    d.roundrect(b.x1, b.y1, b.x2, b.y2, kBlack, 0.3f);
+    d.roundrect(b.x1, b.y1, b.x2, b.y2, kWhite, 1, true);
+    const float s = 1 + static_cast<float>(ui.m.angle) / kPulseScale;
+    d.image("main_icon_spr", icon, kIconX, b.y1 + kIconDy, s, s, 0.8f);
+    d.text(title, kTitleX, b.y1 + kTitleDy, HAlign::right, VAlign::middle, 1, 1, kWhite, 0.8f);
+    d.text(title, kTitleX, b.y1 + kTitleDy, HAlign::right, VAlign::middle, 1.01f, 1.01f, kRed, 0.8f);
+  } else {
+    d.roundrect(b.x1, b.y1, b.x2, b.y2, kBlack, 0.5f);
+    d.image("main_icon_spr", icon, kIconX, b.y1 + kIconDy);
+    d.text(title, kTitleX, b.y1 + kTitleDy, HAlign::right, VAlign::middle);
+  }
+  return tapped(ui, b);
+}
+
+bool bar_icon(Ui& ui, const char* image, const Box& b) {
+  ui.draw.image(image, 0, b.x1, b.y1);
+  if (over(ui, b)) ui.draw.image(image, 1, b.x1, b.y1);
+  return tapped(ui, b);
+}
+
+}  // namespace murattal

@@ -1,0 +1,45 @@
+// The controls every screen shares: hit boxes, the back control, the overlay and
+// header, the main menu's buttons, the clock with the network indicator. Each
+// control is rectangle, hit test, draw, act, in that order.
+#pragma once
+
+#include <string>
+
+#include "screens/ui.h"
+
+namespace murattal {
+
+struct Box {
+  float x1, y1, x2, y2;
+};
+
+// The pointer lies strictly inside the box.
+bool over(const Ui& ui, const Box& b);
+// A released tap inside the box (where the finger lifted counts).
+bool tapped(const Ui& ui, const Box& b);
+// A released tap inside the box with the list still: for controls on or above a list.
+bool list_tapped(const Ui& ui, const Box& b);
+
+// The back control placed in a header, image at (x, y), box 50 around it. It
+// leads to the main menu or to `previous_state`.
+void back_menu(Ui& ui, float x, float y, bool to_main);
+
+// The interface overlay at opacity app_alpha (+ extra on the player).
+void draw_overlay(Ui& ui, float extra_alpha = 0);
+// The header image and its two lines: appTitle, and the screen's title when given.
+void draw_header(Ui& ui, const std::string& title, float title_y = 100, float title_scale = 1);
+// The header lines alone, for screens that draw the header image earlier.
+void draw_header_lines(Ui& ui, const std::string& title, float title_y = 100, float title_scale = 1);
+// The fade-in of the player's picture, shared by several screens.
+void fade_in_music(MainApp& m);
+// The time of day at (580, 20) in the number font and the network indicator at (500, 10).
+void clock_and_network(Ui& ui);
+
+// A main-menu list button: a black rounded box with its icon and title; true on
+// a released tap inside it.
+bool list_button(Ui& ui, const Box& b, int icon, const std::string& title);
+// A bottom-bar icon: frame 0, and frame 1 over it under the pointer; true on a
+// released tap inside it.
+bool bar_icon(Ui& ui, const char* image, const Box& b);
+
+}  // namespace murattal

@@ -1,0 +1,40 @@
+#include "screens/screen_table.h"
+
+#include <array>
+
+#include "screens/screens.h"
+#include "state/screen_states.h"
+
+namespace murattal {
+
+namespace {
+
+constexpr std::array<ScreenEntry, 10> kScreens{{
+    {kStateMain, menu_scr_screen, nullptr, nullptr, true},
+    {kStateAllSong, placeholder_screen, all_song_limit, &Titles::all_title, true},
+    {kStateHistory, placeholder_screen, history_limit, &Titles::history_title, true},
+    {kStateMorePlay, placeholder_screen, moreplay_limit, &Titles::freq_title, true},
+    {kStateMyList, placeholder_screen, mylist_limit, &Titles::my_list_title, true},
+    {kStateSongShow, placeholder_screen, nullptr, nullptr, false},
+    {kStateSelectArtist, placeholder_screen, group_list_limit, &Titles::select_songer_title, false},
+    {kStateSetting, placeholder_screen, nullptr, &Titles::setting_title, true},
+    {kStateAbout, placeholder_screen, nullptr, &Titles::about_title, true},
+    {kStateDownloadClean, placeholder_screen, group_list_limit, &Titles::clean_download_title, true},
+}};
+
+}  // namespace
+
+const ScreenEntry* find_screen(std::string_view state) {
+  for (const ScreenEntry& s : kScreens)
+    if (s.state == state) return &s;
+  return nullptr;
+}
+
+std::optional<double> scroll_limit(const Globals& g, const MainApp& m, const std::string& typed_text) {
+  if (m.is_search && !typed_text.empty()) return m.count_song_search * kRowPitch;
+  const ScreenEntry* s = find_screen(m.state);
+  if (s == nullptr || s->scroll_limit == nullptr) return std::nullopt;
+  return s->scroll_limit(g, m);
+}
+
+}  // namespace murattal
