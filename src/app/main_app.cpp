@@ -8,7 +8,6 @@
 #include "platform/art.h"
 #include "screens/screen_table.h"
 #include "screens/screens.h"
-#include "store/ini_file.h"
 #include "store/settings.h"
 
 namespace murattal {
@@ -17,16 +16,6 @@ namespace {
 
 constexpr double kPulseStep = 0.008;
 constexpr double kGrowStep = 0.05;
-constexpr double kAlphaMin = 0, kAlphaMax = 1.01;  // the transparency bar's range
-
-// Appearance values as read from a file that may have been edited by hand.
-int sane_theme(double value, int max_themes) {
-  if (!(value >= 0 && value < max_themes)) return 0;
-  return static_cast<int>(value);
-}
-double sane_alpha(double value) {
-  return std::isnan(value) ? kDefaultAppAlpha : std::clamp(value, kAlphaMin, kAlphaMax);
-}
 
 void pulse(MainApp& m) {
   if (m.active) {
@@ -53,17 +42,15 @@ void main_app_create(App& app) {
   MainApp& m = *app.main;
   m.max_themes = art_frames("theme_bcr");
   m.current_artist = g.artist_selected > -1 ? g.artist_selected : -1;
-  const auto theme_file = dir / kThemeFile;
-  m.themevar = sane_theme(ini_read_number(theme_file, kThemeSection, kValueKey, kDefaultTheme), m.max_themes);
-  m.app_alpha = sane_alpha(ini_read_number(theme_file, kAppAlphaSection, kValueKey, kDefaultAppAlpha));
+  m.themevar = read_themevar(dir, m.max_themes);
+  m.app_alpha = read_app_alpha(dir);
   m.titles = shape_interface_titles();
   if (ini_promo(g, p)) app.restart_application();
   slide_ini(m.slide);
   shape_about_texts(m.titles);
   m.url_fb_page = std::string(kMakerPageUrl);
-  const auto settings_file = dir / kSettingFile;
-  m.audio_repeat = ini_read_int(settings_file, kRepeatSection, kValueKey, kDefaultRepeat);
-  m.screen_keep = ini_read_int(settings_file, kScreenSection, kValueKey, kDefaultScreenKeep);
+  m.audio_repeat = read_audio_repeat(dir);
+  m.screen_keep = read_screen_keep(dir);
   p.set_power_saving(m.screen_keep == 0);
 }
 

@@ -1,6 +1,9 @@
-// Favourites and group-selection reads and writes over the INI helpers. Called by
-// start-up, the player and the group selection screen; writes one key at a time.
+// Settings, group-selection and favourites reads and writes over the INI helpers.
+// Called by start-up, the main scene and the screens; writes one key at a time.
 #include "store/settings.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
@@ -35,6 +38,42 @@ int read_artist_selected(const std::filesystem::path& dir) {
 
 bool write_artist_selected(const std::filesystem::path& dir, int value) {
   return ini_write_number(dir / kArtistFile, kArtistSection, kValueKey, value);
+}
+
+int read_themevar(const std::filesystem::path& dir, int max_themes) {
+  const double value = ini_read_number(dir / kThemeFile, kThemeSection, kValueKey, kDefaultTheme);
+  if (!(value >= 0 && value < max_themes)) return kDefaultTheme;
+  return static_cast<int>(value);
+}
+
+bool write_themevar(const std::filesystem::path& dir, int value) {
+  return ini_write_number(dir / kThemeFile, kThemeSection, kValueKey, value);
+}
+
+double read_app_alpha(const std::filesystem::path& dir) {
+  const double value =
+      ini_read_number(dir / kThemeFile, kAppAlphaSection, kValueKey, kDefaultAppAlpha);
+  return std::isnan(value) ? kDefaultAppAlpha : std::clamp(value, kAppAlphaMin, kAppAlphaMax);
+}
+
+bool write_app_alpha(const std::filesystem::path& dir, double value) {
+  return ini_write_number(dir / kThemeFile, kAppAlphaSection, kValueKey, value);
+}
+
+int read_audio_repeat(const std::filesystem::path& dir) {
+  return ini_read_int(dir / kSettingFile, kRepeatSection, kValueKey, kDefaultRepeat) != 0 ? 1 : 0;
+}
+
+bool write_audio_repeat(const std::filesystem::path& dir, int value) {
+  return ini_write_number(dir / kSettingFile, kRepeatSection, kValueKey, value);
+}
+
+int read_screen_keep(const std::filesystem::path& dir) {
+  return ini_read_int(dir / kSettingFile, kScreenSection, kValueKey, kDefaultScreenKeep);
+}
+
+bool write_mylist_flag(const std::filesystem::path& dir, int value) {
+  return ini_write_number(dir / kSettingFile, kMylistSection, kValueKey, value);
 }
 
 }  // namespace murattal

@@ -1,6 +1,6 @@
 // The settings, group-selection and favourites files: their names, keys and
-// defaults, and the favourites and group-selection reads and writes. Called by
-// start-up, the main scene and the screens; a hand-edited value never escapes its range.
+// defaults, and every read and write of them. Called by start-up, the main scene
+// and the screens; a hand-edited value never escapes its range.
 #pragma once
 
 #include <filesystem>
@@ -35,6 +35,8 @@ inline constexpr int kDefaultTheme = 0;
 inline constexpr double kDefaultAppAlpha = 0.5;
 inline constexpr int kDefaultArtistSelected = -1;
 inline constexpr int kDefaultFav = 0;
+// The transparency bar's range; a hand-edited value outside it is clamped.
+inline constexpr double kAppAlphaMin = 0, kAppAlphaMax = 1.01;
 
 // "keyy" and the song index in decimal: "keyy0", "keyy79".
 std::string fav_key(int song);
@@ -51,5 +53,25 @@ void writefav(const Globals& g, const std::filesystem::path& dir, int selected_s
 // -1, or at or above kGroupCount, since callers index the group table with it.
 int read_artist_selected(const std::filesystem::path& dir);
 bool write_artist_selected(const std::filesystem::path& dir, int value);
+
+// The main scene's settings. Reads give the default for an absent file or key and
+// bring a hand-edited value into range; writes store one key and return false when
+// nothing was stored.
+// Theme frame from 0 to max_themes - 1 ("theme"/"theme"); 0 outside, a fraction
+// is cut to its whole part.
+int read_themevar(const std::filesystem::path& dir, int max_themes);
+bool write_themevar(const std::filesystem::path& dir, int value);
+// Transparency ("theme"/"app_alpha"), clamped to kAppAlphaMin..kAppAlphaMax; 0.5
+// when it is not a number.
+double read_app_alpha(const std::filesystem::path& dir);
+bool write_app_alpha(const std::filesystem::path& dir, double value);
+// Repeat ("setting.ini"/"repeat"): 1 for any nonzero whole number, else 0.
+int read_audio_repeat(const std::filesystem::path& dir);
+bool write_audio_repeat(const std::filesystem::path& dir, int value);
+// Keep the screen awake ("setting.ini"/"screen"): the whole number stored, 1 when
+// absent or not a whole number; nonzero means awake.
+int read_screen_keep(const std::filesystem::path& dir);
+// The player's my-list toggle ("setting.ini"/"mylist"); written, never read back.
+bool write_mylist_flag(const std::filesystem::path& dir, int value);
 
 }  // namespace murattal

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
 #include "store/safe_write.h"
@@ -24,12 +26,59 @@ TEST(Settings, FirstRunReadsEveryDefault) {
   readfav(g, dir.path());
   EXPECT_EQ(g.fav, std::vector<int>(80, 0));
   EXPECT_EQ(read_artist_selected(dir.path()), -1);
-  EXPECT_EQ(ini_read_int(dir / kThemeFile, kThemeSection, kValueKey, kDefaultTheme), 0);
-  EXPECT_EQ(ini_read_number(dir / kThemeFile, kAppAlphaSection, kValueKey, kDefaultAppAlpha), 0.5);
-  EXPECT_EQ(ini_read_int(dir / kSettingFile, kRepeatSection, kValueKey, kDefaultRepeat), 0);
-  EXPECT_EQ(ini_read_int(dir / kSettingFile, kScreenSection, kValueKey, kDefaultScreenKeep), 1);
+  EXPECT_EQ(read_themevar(dir.path(), 4), 0);
+  EXPECT_EQ(read_app_alpha(dir.path()), 0.5);
+  EXPECT_EQ(read_audio_repeat(dir.path()), 0);
+  EXPECT_EQ(read_screen_keep(dir.path()), 1);
   // Reading creates nothing.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+TEST(Settings, MainSceneValuesReadBackWhatWasWritten) {
+  TempDir dir;
+  const auto& d = dir.path();
+  ASSERT_TRUE(write_themevar(d, 3));
+  ASSERT_TRUE(write_app_alpha(d, 0.3));
+  ASSERT_TRUE(write_audio_repeat(d, 1));
+  ASSERT_TRUE(write_mylist_flag(d, 1));
+  EXPECT_EQ(read_themevar(d, 4), 3);
+  EXPECT_EQ(read_app_alpha(d), 0.3);
+  EXPECT_EQ(read_audio_repeat(d), 1);
+  EXPECT_EQ(IniDocument(slurp(dir / kSettingFile)).number("mylist", "value"), 1.0);
+  // Each write touched only its key.
+  ASSERT_TRUE(write_audio_repeat(d, 0));
+  EXPECT_EQ(read_audio_repeat(d), 0);
+  EXPECT_EQ(IniDocument(slurp(dir / kSettingFile)).number("mylist", "value"), 1.0);
+  EXPECT_EQ(read_themevar(d, 4), 3);
+  // A write that cannot be stored says so.
+  EXPECT_FALSE(write_app_alpha(d, NAN));
+  EXPECT_EQ(read_app_alpha(d), 0.3);
+}
+
+TEST(Settings, HandEditedMainSceneValuesComeBackInRange) {
+  const struct {
+    const char* text;
+    int themevar;
+    double app_alpha;
+    int repeat;
+    int screen;
+  } cases[] = {
+      {"2", 2, 1.01, 1, 2},       {"3.7", 3, 1.01, 0, 1}, {"4", 0, 1.01, 1, 4},
+      {"-1", 0, 0, 1, -1},        {"-0.5", 0, 0, 0, 1},   {"0", 0, 0, 0, 0},
+      {"0.25", 0, 0.25, 0, 1},    {"abc", 0, 0.5, 0, 1},  {"", 0, 0.5, 0, 1},
+      {"1e999", 0, 0.5, 0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    TempDir dir;
+    const std::string v = c.text;
+    put(dir / kThemeFile, "[theme]\nvalue = " + v + "\n[app_alpha]\nvalue = " + v + "\n");
+    put(dir / kSettingFile, "[repeat]\nvalue = " + v + "\n[screen]\nvalue = " + v + "\n");
+    EXPECT_EQ(read_themevar(dir.path(), 4), c.themevar);
+    EXPECT_EQ(read_app_alpha(dir.path()), c.app_alpha);
+    EXPECT_EQ(read_audio_repeat(dir.path()), c.repeat);
+    EXPECT_EQ(read_screen_keep(dir.path()), c.screen);
+  }
 }
 
 TEST(Settings, StarTappedTwiceLeavesTheKeyAtZero) {
