@@ -14,8 +14,8 @@
 
 namespace murattal {
 
-// The maker's social-media page, opened by the about screen.
-inline constexpr std::string_view kMakerPageUrl = "https://www.facebook.com/murattal.app";
+// The maker's page, opened by the about screen: a build setting.
+inline constexpr std::string_view kMakerPageUrl = MURATTAL_MAKER_PAGE_URL;
 
 struct MainApp {
   std::string state = "main";

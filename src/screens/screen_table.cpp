@@ -16,9 +16,9 @@ constexpr std::array<ScreenEntry, 10> kScreens{{
     {kStateMorePlay, placeholder_screen, moreplay_limit, &Titles::freq_title, true},
     {kStateMyList, placeholder_screen, mylist_limit, &Titles::my_list_title, true},
     {kStateSongShow, placeholder_screen, nullptr, nullptr, false},
-    {kStateSelectArtist, placeholder_screen, group_list_limit, &Titles::select_songer_title, false},
-    {kStateSetting, placeholder_screen, nullptr, &Titles::setting_title, true},
-    {kStateAbout, placeholder_screen, nullptr, &Titles::about_title, true},
+    {kStateSelectArtist, select_artist_screen, group_list_limit, &Titles::select_songer_title, false},
+    {kStateSetting, setting_screen, nullptr, &Titles::setting_title, true},
+    {kStateAbout, about_screen, nullptr, &Titles::about_title, true},
     {kStateDownloadClean, placeholder_screen, group_list_limit, &Titles::clean_download_title, true},
 }};
 

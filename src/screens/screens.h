@@ -26,6 +26,13 @@ std::optional<double> mylist_limit(const Globals& g, const MainApp& m);
 // "select_artist" and "download_clean": lists of one entry per group.
 std::optional<double> group_list_limit(const Globals& g, const MainApp& m);
 
+// "select_artist": the group selection.
+void select_artist_screen(Ui& ui);
+
+// "setting" and "about".
+void setting_screen(Ui& ui);
+void about_screen(Ui& ui);
+
 // A state whose screen is drawn by its frame only: overlay, header with the
 // state's title, and the back control.
 void placeholder_screen(Ui& ui);
