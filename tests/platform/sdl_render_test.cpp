@@ -224,6 +224,42 @@ TEST_F(OffscreenTest, ImagesUseOriginScaleTintAndOpacity) {
   }
 }
 
+TEST_F(OffscreenTest, MirroredImagesFlipTheirContentAboutTheOrigin) {
+  // Art whose left half is white and right half empty, one centred on its origin
+  // (next_spr, 100 x 100) and one with its origin at the top-left (search_spr, 120 x 114).
+  auto write_left_half = [&](const std::string& stem, int w, int h) {
+    std::ofstream(dir_ / "assets" / "images" / (stem + ".svg"))
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << w << "\" height=\"" << h << "\" viewBox=\"0 0 "
+        << w << " " << h << "\"><rect x=\"0\" y=\"0\" width=\"" << w / 2 << "\" height=\"" << h
+        << "\" fill=\"#ffffff\"/></svg>";
+  };
+  write_left_half("next_spr_0", 100, 100);
+  write_left_half("search_spr_0", 120, 114);
+  struct Case {
+    const char* name;
+    float xs, ys;
+    std::array<int, 4> ink;  // x0, y0, x1, y1 inclusive
+  };
+  // next_spr at (360, 640), search_spr at (300, 400).
+  const std::vector<Case> cases{
+      {"next_spr", 1, 1, {310, 590, 359, 689}},
+      {"next_spr", -1, 1, {360, 590, 409, 689}},
+      {"next_spr", -1, -1, {360, 590, 409, 689}},
+      {"next_spr", -2, 1, {360, 590, 459, 689}},
+      {"search_spr", 1, 1, {300, 400, 359, 513}},
+      {"search_spr", -1, 1, {240, 400, 299, 513}},
+      {"search_spr", 1, -1, {300, 286, 359, 399}},
+  };
+  for (const Case& k : cases) {
+    DrawList list;
+    const bool centred = std::string(k.name) == "next_spr";
+    list.image(k.name, 0, centred ? 360 : 300, centred ? 640 : 400, k.xs, k.ys);
+    auto box = render(list)->ink();
+    for (int i = 0; i < 4; ++i)
+      EXPECT_NEAR(box[i], k.ink[i], 1) << k.name << " at scale " << k.xs << ", " << k.ys << ", edge " << i;
+  }
+}
+
 TEST_F(OffscreenTest, FramesWrapAndMissingArtDrawsNothing) {
   write_square_svg("main_icon_spr_1");  // main_icon_spr has 4 frames, origin at its centre
   DrawList list;
