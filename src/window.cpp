@@ -2,6 +2,7 @@
 #include "window.h"
 
 #include <iostream>
+#include <utility>
 
 #include "app/app.h"
 #include "platform/ad_preview.h"
@@ -9,6 +10,7 @@
 #include "platform/sdl/assets.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_platform.h"
+#include "store/data_folder_lock.h"
 
 namespace murattal {
 
@@ -19,6 +21,8 @@ int run_window(const WindowOptions& options) {
     std::cerr << "murattal: cannot create the data folder " << options.workdir << '\n';
     return 1;
   }
+  const DataFolderLock lock(options.workdir);
+  if (!lock.may_run(std::cerr)) return 1;
   // The desktop build has no advertising SDK: its calls are recorded, nothing shows.
   RecordingAdSdk sdk;
   RecordingTracking tracking(sdk);
@@ -35,6 +39,7 @@ int run_window(const WindowOptions& options) {
     if (!platform->begin_frame()) break;
     if (platform->take_resume_notice()) app.post(ResumeEvent{});
     app.run_frame();
+    for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
     if (preview) {
       DrawList shown = app.draw_list();
       preview->frame(shown, platform->touch());

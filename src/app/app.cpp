@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include "store/notice_sink.h"
 #include "text/shaper.h"
 
 namespace murattal {
@@ -16,6 +17,7 @@ void App::start_application() {
 }
 
 void App::run_frame() {
+  const NoticeScope store_notices(notices.pending);
   if (!started_) {
     started_ = true;
     splash_title_ = utf8_support(kAppTitleText);
@@ -38,6 +40,15 @@ void App::run_frame() {
   else
     main_app_draw(*this, *main);
   apply_requests();
+  show_notices();
+}
+
+// Each kind of store trouble is shown once per run, however often it happens.
+void App::show_notices() {
+  for (const Notice& n : take_new_notices(notices)) {
+    platform_.show_message(notice_message(n));
+    notices.log_lines.push_back(notice_log_line(n));
+  }
 }
 
 void App::deliver(const Event& e) {

@@ -11,6 +11,7 @@
 
 #include "ads/ads.h"
 #include "state/globals.h"
+#include "state/notices.h"
 #include "app/main_app.h"
 #include "catalogue/catalogue.h"
 #include "platform/draw_list.h"
@@ -64,6 +65,7 @@ class App final : public SceneRequests {
   int frame = 0;
   int app_restarts = 0;
   int scene_restarts = 0;
+  StoreNotices notices;  // what the store could not do; log_lines wait for standard error
   bool started() const { return started_; }
 
  private:
@@ -72,6 +74,7 @@ class App final : public SceneRequests {
   void deliver(const Event& e);
   void run_timers();
   void apply_requests();
+  void show_notices();
 
   Platform& platform_;
   std::filesystem::path workdir_;

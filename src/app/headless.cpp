@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 #include "app/app.h"
 #include "app/dump.h"
 #include "platform/sim/sim_platform.h"
+#include "store/data_folder_lock.h"
 
 namespace murattal {
 
@@ -121,6 +123,7 @@ class ScriptRunner {
       : sim_(o.os, o.online, o.now), app_(sim_, workdir), workdir_(workdir), shot_(shot), out_(out) {}
 
   void run(const std::string& line, int number);
+  std::vector<std::string> take_notice_lines() { return std::exchange(app_.notices.log_lines, {}); }
 
  private:
   void frames(int n) {
@@ -286,12 +289,15 @@ int run_headless_script(std::istream& script, const HeadlessOptions& options,
     err << "murattal: cannot use the working directory " << workdir << '\n';
     return 2;
   }
+  const DataFolderLock lock(workdir);
+  if (!lock.may_run(err)) return 1;
   ScriptRunner runner(options, workdir, screenshot, out);
   int number = 0;
   for (std::string line; std::getline(script, line);) {
     ++number;
     try {
       runner.run(line, number);
+      for (const auto& notice : runner.take_notice_lines()) err << notice << '\n';
     } catch (const ScriptError& e) {
       err << "line " << number << ": " << e.message << '\n';
       return 2;

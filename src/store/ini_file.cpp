@@ -12,6 +12,7 @@
 #include <cmath>
 #include <limits>
 
+#include "store/notice_sink.h"
 #include "store/safe_write.h"
 
 namespace murattal {
@@ -60,6 +61,21 @@ bool storable_value(std::string_view v) {
   return !has_surrounding_blanks(v) && !has_any_of(v, kBreaks);
 }
 
+// The number part of a hand-edited value: a trailing comment (";" or "#" after a
+// blank) and one pair of surrounding quotes are not part of it.
+std::string_view number_part(std::string_view v) {
+  for (size_t at = 1; at < v.size(); ++at) {
+    if ((v[at] == ';' || v[at] == '#') && is_blank(v[at - 1])) {
+      v = v.substr(0, at);
+      break;
+    }
+  }
+  while (!v.empty() && is_blank(v.back())) v.remove_suffix(1);
+  if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+    v = v.substr(1, v.size() - 2);
+  return v;
+}
+
 }  // namespace
 
 std::string format_number(double value) {
@@ -106,9 +122,22 @@ IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>(
     well_formed_ = false;
     return;
   }
-  // Skipped lines (no "=", an unclosed "[", a trailing comment, a repeated key)
+  // An unclosed "[" leaves SimpleIni with a section name running into the next
+  // key's line; no reader asks for such a section, and saving it would add a line
+  // on every write. It is damage, and its keys go.
+  bool broken_section = false;
+  CSimpleIniA::TNamesDepend sections;
+  impl_->ini.GetAllSections(sections);
+  for (const auto& section : sections) {
+    if (has_any_of(section.pItem, "\r\n")) {
+      impl_->ini.Delete(section.pItem, nullptr);
+      broken_section = true;
+    }
+  }
+  // Skipped lines (no "=", a cut-off "[", a trailing comment, a repeated key)
   // show up as fewer lines in the saved form than in the input.
-  well_formed_ = !had_nul && count_content_lines(this->bytes()) >= count_content_lines(data);
+  well_formed_ = !had_nul && !broken_section &&
+                 count_content_lines(this->bytes()) >= count_content_lines(data);
 }
 
 IniDocument::~IniDocument() = default;
@@ -124,7 +153,7 @@ std::optional<std::string> IniDocument::text(std::string_view section,
 
 std::optional<double> IniDocument::number(std::string_view section, std::string_view key) const {
   const auto value = text(section, key);
-  return value ? parse_number(*value) : std::nullopt;
+  return value ? parse_number(number_part(*value)) : std::nullopt;
 }
 
 bool IniDocument::set(std::string_view section, std::string_view key, std::string_view value) {
@@ -141,7 +170,15 @@ std::string IniDocument::bytes() const {
 
 IniDocument ini_load(const std::filesystem::path& file) {
   const auto bytes = read_file_bytes(file);
-  return IniDocument(bytes ? std::string_view(*bytes) : std::string_view());
+  if (!bytes) {
+    if (path_exists(file)) record_notice(NoticeKind::unreadable, file);
+    return IniDocument();
+  }
+  IniDocument doc(*bytes);
+  // Damage is set aside when it is found, not at the next write: the original
+  // goes to "<name>.bad" and what could be read takes its place.
+  if (!doc.well_formed() && keep_bad_copy(file, *bytes)) safe_write(file, doc.bytes());
+  return doc;
 }
 
 double ini_read_number(const std::filesystem::path& file, std::string_view section,
@@ -166,7 +203,10 @@ bool ini_write_text(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value) {
   const auto old = read_file_bytes(file);
   // Something is there that we cannot read: replacing it would lose it.
-  if (!old && path_exists(file)) return false;
+  if (!old && path_exists(file)) {
+    record_notice(NoticeKind::cannot_save, file);
+    return false;
+  }
 
   IniDocument doc(old ? std::string_view(*old) : std::string_view());
   if (!doc.set(section, key, value)) return false;

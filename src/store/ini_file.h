@@ -20,7 +20,8 @@ std::optional<double> parse_number(std::string_view text);
 std::optional<int> whole_number(double value);
 
 // One INI file's content, parsed from bytes. Parsing never fails: lines that are
-// not a section, a key=value or a comment are skipped, and a NUL byte ends a line.
+// not a section, a key=value or a comment are skipped, a NUL byte ends a line, and
+// the keys under a section line without its "]" are dropped.
 class IniDocument {
  public:
   explicit IniDocument(std::string_view bytes = {});
@@ -33,6 +34,8 @@ class IniDocument {
   bool well_formed() const { return well_formed_; }
 
   std::optional<std::string> text(std::string_view section, std::string_view key) const;
+  // The value as a number, read past one pair of quotes and a trailing comment
+  // (";" or "#" after a blank) that a hand edit may have added.
   std::optional<double> number(std::string_view section, std::string_view key) const;
 
   // False, changing nothing, when the names or the value would not read back
@@ -47,8 +50,9 @@ class IniDocument {
   bool well_formed_ = true;
 };
 
-// Reads of one value from a file: an absent or unreadable file, section or key, or
-// a value of the wrong form, gives the fallback.
+// Reads of one value from a file (through ini_load): an absent or unreadable file,
+// section or key, or a value of the wrong form, gives the fallback. A number may
+// carry quotes or a trailing comment, as in value="2" or value=2 ; note.
 double ini_read_number(const std::filesystem::path& file, std::string_view section,
                        std::string_view key, double fallback);
 int ini_read_int(const std::filesystem::path& file, std::string_view section,
@@ -66,7 +70,9 @@ bool ini_write_number(const std::filesystem::path& file, std::string_view sectio
 bool ini_write_text(const std::filesystem::path& file, std::string_view section,
                     std::string_view key, std::string_view value);
 
-// The parsed content of a file; an absent or unreadable file gives an empty one.
+// The parsed content of a file; an absent or unreadable file gives an empty one
+// (an unreadable notice when something is there). A file that did not parse
+// cleanly is kept as "<name>.bad" and replaced by what could be read of it.
 IniDocument ini_load(const std::filesystem::path& file);
 
 }  // namespace murattal

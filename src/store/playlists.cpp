@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
+#include "store/notice_sink.h"
 #include "store/safe_write.h"
 
 namespace murattal {
@@ -55,25 +56,38 @@ bool repair_rows(PlaylistTable& table, const Globals& g, const NewRow& fresh) {
   return changed;
 }
 
+// A file holding the table and nothing else, for a file that is absent or held
+// no usable table: nothing of the old content is carried over.
+void store_table_alone(const PlaylistTable& table, const std::filesystem::path& file) {
+  IniDocument doc;
+  if (doc.set(kPlaylistSection, kPlaylistKey, table.serialise())) safe_write(file, doc.bytes());
+}
+
 PlaylistTable create_or_load(const Globals& g, const std::filesystem::path& file,
                              const NewRow& fresh) {
-  bool may_save = true;
-  if (path_exists(file)) {
-    const auto bytes = read_file_bytes(file);
-    // Present but unreadable (a folder in the way, no permission): nothing to keep
-    // aside, and ini_write_text will not replace it either.
-    if (!bytes) return new_table(g, fresh);
-    const auto text = IniDocument(*bytes).text(kPlaylistSection, kPlaylistKey);
-    auto table = PlaylistTable::parse(text.value_or(""));
-    if (table && table->width() == kPlaylistWidth) {
-      if (repair_rows(*table, g, fresh)) keep_bad_copy(file, *bytes);
-      return std::move(*table);
-    }
-    // No usable table: keep what the user had before the new table replaces it.
-    may_save = keep_bad_copy(file, *bytes).has_value();
-  }
   PlaylistTable table = new_table(g, fresh);
-  if (may_save) save_table(table, file);
+  if (!path_exists(file)) {
+    store_table_alone(table, file);
+    return table;
+  }
+  const auto bytes = read_file_bytes(file);
+  if (!bytes) {
+    // Present but unreadable (a folder or a pipe in the way, no permission):
+    // nothing to keep aside, and no save will replace it either.
+    record_notice(NoticeKind::unreadable, file);
+    return table;
+  }
+  const IniDocument doc(*bytes);
+  auto loaded = PlaylistTable::parse(doc.text(kPlaylistSection, kPlaylistKey).value_or(""));
+  if (loaded && loaded->width() == kPlaylistWidth) {
+    // Damage around a usable table, or rows repaired: the original is kept aside
+    // and the file rewritten at once.
+    const bool repaired = repair_rows(*loaded, g, fresh);
+    if ((repaired || !doc.well_formed()) && keep_bad_copy(file, *bytes)) save_table(*loaded, file);
+    return std::move(*loaded);
+  }
+  // No usable table: keep what the user had before the new table replaces it.
+  if (keep_bad_copy(file, *bytes)) store_table_alone(table, file);
   return table;
 }
 

@@ -1,16 +1,24 @@
 // Atomic file replacement and whole-file reads over POSIX calls. Called by the INI
-// and playlist code only; never writes the target in place.
+// and playlist code only; never writes the target in place, never blocks on open.
 #include "store/safe_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <random>
 #include <system_error>
+
+#include "store/notice_sink.h"
 
 namespace murattal {
 namespace {
+
+constexpr std::string_view kTempMark = ".tmp-";
+constexpr size_t kTempDigits = 16;
 
 // Writes all of `bytes` to `fd`, retrying short writes and interruptions.
 bool write_all(int fd, std::string_view bytes) {
@@ -28,41 +36,88 @@ bool write_all(int fd, std::string_view bytes) {
 // Makes a finished rename durable. Some file systems refuse to sync a folder;
 // the rename has happened either way, so the result is not reported.
 void sync_folder(const std::filesystem::path& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(),
+                        O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
 }
 
+std::string random_digits() {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::random_device device;
+  std::uint64_t bits = (std::uint64_t{device()} << 32) ^ device() ^ std::uint64_t(::getpid());
+  std::string digits(kTempDigits, '0');
+  for (char& c : digits) {
+    c = kHex[bits & 15];
+    bits >>= 4;
+  }
+  return digits;
+}
+
+// Creates a temporary file of a name no other writer uses, beside `file`.
+// O_EXCL: a name taken by another writer, or by a link, is never opened.
+int create_temp(const std::filesystem::path& file, std::filesystem::path& temp) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    temp = file;
+    temp += std::string(kTempMark) + random_digits();
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
 }  // namespace
 
-std::filesystem::path safe_write_temp_path(const std::filesystem::path& file) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  return temp;
+bool is_safe_write_temp_name(std::string_view name) {
+  if (name.size() <= kTempMark.size() + kTempDigits) return false;
+  const std::string_view digits = name.substr(name.size() - kTempDigits);
+  const std::string_view mark = name.substr(name.size() - kTempDigits - kTempMark.size(), kTempMark.size());
+  if (mark != kTempMark) return false;
+  for (char c : digits)
+    if (!is_hex_digit(c)) return false;
+  return true;
 }
 
 bool safe_write(const std::filesystem::path& file, std::string_view bytes) {
   if (file.filename().empty()) return false;
-  const std::filesystem::path temp = safe_write_temp_path(file);
-
-  // O_TRUNC rather than O_EXCL: a temporary left by an earlier crash is ours to reuse.
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
+  std::filesystem::path temp;
+  const int fd = create_temp(file, temp);
+  if (fd < 0) {
+    record_notice(NoticeKind::cannot_save, file);
+    return false;
+  }
 
   bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
+    record_notice(NoticeKind::cannot_save, file);
     return false;
   }
   sync_folder(file.parent_path());
   return true;
 }
 
+void remove_stale_temporaries(const std::filesystem::path& folder) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_safe_write_temp_name(entry->d_name)) continue;
+    const std::filesystem::path path = folder / entry->d_name;
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
+  }
+  ::closedir(dir);
+}
+
 std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a named pipe would otherwise wait for a writer for ever.
+  // Anything but a regular file is then refused before the first read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -101,12 +156,17 @@ std::optional<std::filesystem::path> keep_bad_copy(const std::filesystem::path& 
     copy += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
     if (path_exists(copy)) {
       const auto old = read_file_bytes(copy);
-      if (old && *old == bytes) return copy;
+      if (old && *old == bytes) {
+        record_notice(NoticeKind::set_aside, copy);
+        return copy;
+      }
       continue;
     }
-    if (safe_write(copy, bytes)) return copy;
-    return std::nullopt;
+    if (!safe_write(copy, bytes)) return std::nullopt;
+    record_notice(NoticeKind::set_aside, copy);
+    return copy;
   }
+  record_notice(NoticeKind::cannot_save, file);
   return std::nullopt;
 }
 

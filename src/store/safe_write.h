@@ -10,15 +10,21 @@
 
 namespace murattal {
 
-// The temporary file a write of `file` goes through: "<name>.tmp" in the same folder.
-std::filesystem::path safe_write_temp_path(const std::filesystem::path& file);
-
-// Replaces `file` with `bytes`: writes the temporary file, syncs it to disk, renames
-// it over `file`, syncs the folder. False when any step fails; `file` is then as it
-// was and the temporary file is removed.
+// Replaces `file` with `bytes`: writes a temporary file of its own name in the same
+// folder ("<name>.tmp-" and 16 hex digits, so writers never share one), syncs it
+// to disk, renames it over `file`, syncs the folder. False when any step fails;
+// `file` is then as it was, the temporary file is removed, and a cannot_save
+// notice is recorded.
 bool safe_write(const std::filesystem::path& file, std::string_view bytes);
 
-// The whole content of a regular file; nullopt when it is absent or cannot be read.
+// True for the names of safe_write's temporary files.
+bool is_safe_write_temp_name(std::string_view name);
+// Removes the temporary files a killed writer left in `folder`. Only the owner of
+// the folder may call it, since another writer's temporary would go too.
+void remove_stale_temporaries(const std::filesystem::path& folder);
+
+// The whole content of a regular file; nullopt when it is absent or cannot be read,
+// or is not a regular file (a named pipe or a device is never waited on).
 std::optional<std::string> read_file_bytes(const std::filesystem::path& file);
 
 // True when something (file, folder, link) exists at `file`.
@@ -26,8 +32,8 @@ bool path_exists(const std::filesystem::path& file);
 
 // Keeps `bytes`, the content of `file` that is about to be replaced, as
 // "<name>.bad", or "<name>.bad.1", "<name>.bad.2"... when older copies hold other
-// content. A copy already holding the same bytes is reused. Returns the copy's path,
-// nullopt when no copy could be written.
+// content. A copy already holding the same bytes is reused. Returns the copy's path
+// and records a set_aside notice; nullopt when no copy could be written.
 std::optional<std::filesystem::path> keep_bad_copy(const std::filesystem::path& file,
                                                    std::string_view bytes);
 

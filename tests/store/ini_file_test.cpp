@@ -9,7 +9,9 @@
 #include <cstring>
 #include <random>
 
+#include "store/notice_sink.h"
 #include "store/safe_write.h"
+#include "store/store_test_util.h"
 #include "test_util.h"
 
 namespace murattal {
@@ -68,6 +70,8 @@ TEST(IniDocument, FlagsInputThatSavingBackWouldLose) {
       {"key before any section", "x=1\n[a]\ny=2\n", true},
       {"line without =", "[a]\nvalue=1\ngarbage\n", false},
       {"cut inside a section name", "[a]\nvalue=1\n[b", false},
+      {"section line without ]", "[playlist\nvalue = x\n", false},
+      {"unclosed section between good ones", "[a]\nv=1\n[b\nw=2\n[c]\nx=3\n", false},
       {"repeated key", "[a]\nvalue=1\nvalue=2\n", false},
       {"comment after the last key", "[a]\nvalue=1\n; end\n", false},
       {"NUL bytes", "[a]\nv=1\0\0[b]\nw=2\n"sv, false},
@@ -109,6 +113,45 @@ TEST(IniDocument, SavedFormIsAlwaysWellFormed) {
   }
 }
 
+// An unclosed "[" once made a section whose name ran into the next line: its
+// keys could not be read, and every save added a line to the file.
+TEST(IniDocument, SectionLineWithoutItsBracketIsDroppedWithItsKeys) {
+  const IniDocument doc("[a]\nv=1\n[b\nw=2\n[c]\nx=3\n");
+  EXPECT_EQ(doc.number("a", "v"), 1.0);
+  EXPECT_EQ(doc.number("a", "w"), std::nullopt);  // not moved under the section before
+  EXPECT_EQ(doc.number("c", "x"), 3.0);
+  EXPECT_EQ(IniDocument(doc.bytes()).bytes(), doc.bytes());
+
+  TempDir dir;
+  const auto file = dir / "history.file";
+  put(file, "[playlist\nvalue = {}\n");
+  ASSERT_TRUE(ini_write_text(file, "playlist", "value", "1"));
+  const std::string once = slurp(file);
+  for (int n = 0; n < 3; ++n) ASSERT_TRUE(ini_write_text(file, "playlist", "value", "1"));
+  EXPECT_EQ(slurp(file), once);
+  EXPECT_TRUE(IniDocument(once).well_formed());
+  EXPECT_EQ(ini_read_text(file, "playlist", "value", ""), "1");
+  EXPECT_EQ(slurp(dir / "history.file.bad"), "[playlist\nvalue = {}\n");
+}
+
+TEST(IniDocument, HandEditedNumbersReadPastQuotesAndComments) {
+  const struct {
+    const char* value;
+    std::optional<double> expected;
+  } cases[] = {
+      {"\"2\"", 2.0},       {"'2'", 2.0},         {"2 ; note", 2.0},  {"2\t# note", 2.0},
+      {"\"0.5\" ; x", 0.5}, {"-1 ;", -1.0},       {"2;note", {}},     {"2#3", {}},
+      {"\"2", {}},          {"\"2'", {}},         {"\"\"", {}},       {"; 2", {}},
+      {"\"two\"", {}},
+  };
+  for (const auto& c : cases) {
+    const IniDocument doc(std::string("[a]\nvalue=") + c.value + "\n");
+    EXPECT_EQ(doc.number("a", "value"), c.expected) << c.value;
+  }
+  // Texts are kept as written.
+  EXPECT_EQ(IniDocument("[a]\nv = \"x\" ; y\n").text("a", "v"), "\"x\" ; y");
+}
+
 TEST(IniFile, AbsentFileOrKeyReadsTheFallback) {
   TempDir dir;
   const auto file = dir / "theme";
@@ -137,7 +180,7 @@ TEST(IniFile, WriteCreatesTheFileAndValuesReadBack) {
   ASSERT_TRUE(ini_write_text(file, "note", "value", "مرحبا = yes; #1"));
   EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.1);
   EXPECT_EQ(ini_read_text(file, "note", "value", ""), "مرحبا = yes; #1");
-  EXPECT_FALSE(path_exists(safe_write_temp_path(file)));
+  EXPECT_EQ(test::names_in(dir.path()), std::set<std::string>{"theme"});
 }
 
 TEST(IniFile, WriteChangesOnlyItsKey) {
@@ -183,6 +226,38 @@ TEST(IniFile, WriteOverADamagedFileKeepsTheOriginalAside) {
   }
 }
 
+TEST(IniFile, DamageIsSetAsideWhenFirstRead) {
+  TempDir dir;
+  const auto file = dir / "theme";
+  const std::string damaged = "[theme]\nvalue = 2\ngarbage\n[app_alpha]\nvalue = 0.25\n";
+  put(file, damaged);
+  std::vector<Notice> notices;
+  const NoticeScope scope(notices);
+  EXPECT_EQ(ini_read_int(file, "theme", "value", 0), 2);
+
+  EXPECT_EQ(slurp(dir / "theme.bad"), damaged);
+  EXPECT_TRUE(IniDocument(slurp(file)).well_formed());
+  EXPECT_EQ(ini_read_number(file, "app_alpha", "value", 0.5), 0.25);
+  EXPECT_EQ(notices, (std::vector<Notice>{{NoticeKind::set_aside, dir / "theme.bad"}}));
+  // Clean now: later reads keep no further copy.
+  ini_read_int(file, "theme", "value", 0);
+  EXPECT_EQ(test::names_in(dir.path()), (std::set<std::string>{"theme", "theme.bad"}));
+}
+
+// A named pipe with no writer blocked the start for ever.
+TEST(IniFile, NamedPipeReadsAsUnreadableAndIsNeverReplaced) {
+  TempDir dir;
+  const auto file = dir / "setting.ini";
+  ASSERT_TRUE(test::make_fifo(file));
+  std::vector<Notice> notices;
+  const NoticeScope scope(notices);
+  EXPECT_EQ(ini_read_int(file, "screen", "value", 1), 1);
+  EXPECT_FALSE(ini_write_number(file, "repeat", "value", 1));
+  EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);
+  EXPECT_EQ(notices, (std::vector<Notice>{{NoticeKind::unreadable, file},
+                                          {NoticeKind::cannot_save, file}}));
+}
+
 TEST(IniFile, RefusedWritesLeaveEverythingAsItWas) {
   TempDir dir;
   const auto file = dir / "setting.ini";
@@ -203,8 +278,10 @@ TEST(IniFile, FailedWriteLeavesTheOldFileWhole) {
   TempDir dir;
   const auto file = dir / "artist";
   put(file, "[artist_i]\nvalue = 2\n");
-  std::filesystem::create_directory(safe_write_temp_path(file));
-  EXPECT_FALSE(ini_write_number(file, "artist_i", "value", 1));
+  {
+    const test::DiskFull full;
+    EXPECT_FALSE(ini_write_number(file, "artist_i", "value", 1));
+  }
   EXPECT_EQ(slurp(file), "[artist_i]\nvalue = 2\n");
 
   // Something at the path that cannot be read is never replaced.

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
 #include "store/safe_write.h"
+#include "store/store_test_util.h"
 #include "test_util.h"
 
 namespace murattal {
@@ -178,6 +181,46 @@ TEST_F(Playlists, UnusableFileIsKeptAsideAndTheTableCreatedAnew) {
   }
 }
 
+// The new file once carried the damage on: 480 KB of binary before the table
+// from 1 MB of random bytes, growing on every play.
+TEST_F(Playlists, TableCreatedAnewIsStoredAloneWhateverTheDamage) {
+  std::mt19937 rng(11);
+  std::string random(1 << 20, '\0');
+  for (char& c : random) c = static_cast<char>(rng());
+  const std::string table_line = playlist_file(PlaylistTable(3, 80));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"random bytes", random},
+      {"keys around a broken table", "[other]\nkey = 1\n[playlist]\nvalue = {\"width\":3\n"},
+      {"unclosed section", "[playlist\n" + table_line.substr(table_line.find('\n') + 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir fresh;
+    put(fresh / "history.file", c.bytes);
+    Globals g = with_catalogue();
+    playlist_create(g, fresh.path());
+    EXPECT_EQ(slurp(fresh / "history.file.bad"), c.bytes);
+    EXPECT_EQ(slurp(fresh / "history.file"), playlist_file(g.play_list_history));
+
+    // Plays rewrite the table and nothing more.
+    playlist_history_add(g, fresh.path(), song_path(g, 1), 5, 1);
+    playlist_history_add(g, fresh.path(), song_path(g, 1), 6, 1);
+    EXPECT_EQ(slurp(fresh / "history.file"), playlist_file(g.play_list_history));
+  }
+}
+
+TEST_F(Playlists, NamedPipeInPlaceOfATableDoesNotStopTheStart) {
+  ASSERT_TRUE(test::make_fifo(dir / "mylist.file"));
+  Globals g = load();
+  EXPECT_EQ(g.play_list_mylist.height(), 80);
+  playlist_mylist_add(g, dir.path(), song_path(g, 4), 1);
+  EXPECT_EQ(g.play_list_mylist.number(1, 4), 1);
+  EXPECT_EQ(std::filesystem::status(dir / "mylist.file").type(), std::filesystem::file_type::fifo);
+}
+
 TEST_F(Playlists, OlderBadCopyIsNeverOverwritten) {
   put(dir / "mylist.file.bad", "an older damaged list");
   put(dir / "mylist.file", "[playlist]\nvalue = {\"width\":3,\"hei");
@@ -218,8 +261,10 @@ TEST_F(Playlists, SongIndexOutsideTheCatalogueResetsTheRow) {
 TEST_F(Playlists, FailedSaveLeavesTheOldFileWhole) {
   Globals g = load();
   const std::string before = slurp(dir / "history.file");
-  std::filesystem::create_directory(safe_write_temp_path(dir / "history.file"));
-  playlist_history_add(g, dir.path(), song_path(g, 3), 99, 3);
+  {
+    const test::DiskFull full;
+    playlist_history_add(g, dir.path(), song_path(g, 3), 99, 3);
+  }
   EXPECT_EQ(g.play_list_history.number(1, 3), 99);  // memory has it
   EXPECT_EQ(slurp(dir / "history.file"), before);
 }

@@ -1,21 +1,29 @@
 // Tests of the atomic file write, the whole-file read and the kept-aside copies:
-// a failed write must leave the old file whole and no temporary file behind.
+// a failed write must leave the old file whole and no temporary file behind, and
+// writers on one folder must never share a temporary.
 #include "store/safe_write.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <thread>
+
+#include "store/notice_sink.h"
+#include "store/store_test_util.h"
 #include "test_util.h"
 
 namespace murattal {
 namespace {
 
+using test::DiskFull;
+using test::names_in;
 using test::put;
 using test::slurp;
 using test::TempDir;
 using namespace std::string_view_literals;
+using Names = std::set<std::string>;
 
-TEST(SafeWrite, CreatesAndReplacesWithoutLeavingTheTemporary) {
+TEST(SafeWrite, CreatesAndReplacesWithoutLeavingATemporary) {
   TempDir dir;
   const auto file = dir / "setting.ini";
   ASSERT_TRUE(safe_write(file, "first"));
@@ -24,28 +32,60 @@ TEST(SafeWrite, CreatesAndReplacesWithoutLeavingTheTemporary) {
   EXPECT_EQ(slurp(file), std::string("sec\0nd"sv));
   ASSERT_TRUE(safe_write(file, ""));
   EXPECT_EQ(slurp(file), "");
-  EXPECT_FALSE(path_exists(safe_write_temp_path(file)));
+  EXPECT_EQ(names_in(dir.path()), Names{"setting.ini"});
 }
 
-TEST(SafeWrite, StaleTemporaryFromACrashDoesNotBlockTheWrite) {
+// Another writer's temporary under the old fixed name, or a link planted at it,
+// is neither truncated nor followed.
+TEST(SafeWrite, NeverTouchesAnotherWritersTemporary) {
   TempDir dir;
   const auto file = dir / "theme";
-  put(safe_write_temp_path(file), "half-written leftover that is longer");
+  put(dir / "theme.tmp", "another writer's half-written file");
+  std::filesystem::create_symlink(dir / "elsewhere", dir / "theme.tmp.1");
   ASSERT_TRUE(safe_write(file, "new"));
   EXPECT_EQ(slurp(file), "new");
-  EXPECT_FALSE(path_exists(safe_write_temp_path(file)));
+  EXPECT_EQ(slurp(dir / "theme.tmp"), "another writer's half-written file");
+  EXPECT_FALSE(path_exists(dir / "elsewhere"));
+  EXPECT_EQ(names_in(dir.path()), (Names{"theme", "theme.tmp", "theme.tmp.1"}));
 }
 
-// The temporary path taken by a folder makes the write fail even for root.
-TEST(SafeWrite, FailedWriteLeavesTheOldFileWhole) {
+// Two writers replacing one file at once: every read sees one whole version.
+TEST(SafeWrite, ConcurrentWritersNeverMixTheirBytes) {
+  TempDir dir;
+  const auto file = dir / "favfile";
+  const std::string a(4096, 'a'), b(4096, 'b');
+  ASSERT_TRUE(safe_write(file, a));
+  auto writer = [&](const std::string& bytes, bool& ok) {
+    for (int n = 0; n < 100; ++n) ok = safe_write(file, bytes) && ok;
+  };
+  bool ok_a = true, ok_b = true;
+  std::thread ta(writer, std::cref(a), std::ref(ok_a));
+  std::thread tb(writer, std::cref(b), std::ref(ok_b));
+  int torn = 0;
+  for (int n = 0; n < 300; ++n) {
+    const auto seen = read_file_bytes(file);
+    if (!seen || (*seen != a && *seen != b)) ++torn;
+  }
+  ta.join();
+  tb.join();
+  EXPECT_TRUE(ok_a && ok_b);
+  EXPECT_EQ(torn, 0);
+  EXPECT_EQ(names_in(dir.path()), Names{"favfile"});
+}
+
+TEST(SafeWrite, FullDiskLeavesTheOldFileWholeAndSaysSo) {
   TempDir dir;
   const auto file = dir / "favfile";
   put(file, "[fav]\nkeyy3 = 1\n");
-  std::filesystem::create_directory(safe_write_temp_path(file));
-
-  EXPECT_FALSE(safe_write(file, "replacement"));
+  std::vector<Notice> notices;
+  {
+    const NoticeScope scope(notices);
+    const DiskFull full;
+    EXPECT_FALSE(safe_write(file, "replacement"));
+  }
   EXPECT_EQ(slurp(file), "[fav]\nkeyy3 = 1\n");
-  EXPECT_TRUE(std::filesystem::is_directory(safe_write_temp_path(file)));
+  EXPECT_EQ(names_in(dir.path()), Names{"favfile"});
+  EXPECT_EQ(notices, (std::vector<Notice>{{NoticeKind::cannot_save, file}}));
 }
 
 TEST(SafeWrite, TargetThatIsAFolderFailsAndRemovesTheTemporary) {
@@ -54,7 +94,7 @@ TEST(SafeWrite, TargetThatIsAFolderFailsAndRemovesTheTemporary) {
   std::filesystem::create_directory(target);
   EXPECT_FALSE(safe_write(target, "table"));
   EXPECT_TRUE(std::filesystem::is_directory(target));
-  EXPECT_FALSE(path_exists(safe_write_temp_path(target)));
+  EXPECT_EQ(names_in(dir.path()), Names{"history.file"});
 }
 
 TEST(SafeWrite, ReadOnlyFolderLeavesTheOldFileWhole) {
@@ -66,21 +106,46 @@ TEST(SafeWrite, ReadOnlyFolderLeavesTheOldFileWhole) {
 
   EXPECT_FALSE(safe_write(file, "replacement"));
   EXPECT_EQ(slurp(file), "[artist_i]\nvalue = 2\n");
-  EXPECT_FALSE(path_exists(safe_write_temp_path(file)));
+  EXPECT_EQ(names_in(dir.path()), Names{"artist"});
 }
 
-TEST(SafeWrite, ReadFileBytes) {
+TEST(SafeWrite, ReadFileBytesTakesRegularFilesOnly) {
   TempDir dir;
   EXPECT_FALSE(read_file_bytes(dir / "absent"));
   EXPECT_FALSE(read_file_bytes(dir.path()));  // a folder is not a file
   const std::string binary("a\0b\r\n\xff"sv);
   put(dir / "bin", binary);
   EXPECT_EQ(read_file_bytes(dir / "bin"), binary);
+  std::filesystem::create_symlink(dir / "bin", dir / "link");
+  EXPECT_EQ(read_file_bytes(dir / "link"), binary);
+  // A pipe with no writer would block an ordinary open for ever; a device
+  // such as /dev/zero would never end.
+  ASSERT_TRUE(test::make_fifo(dir / "pipe"));
+  EXPECT_FALSE(read_file_bytes(dir / "pipe"));
+  std::filesystem::create_symlink("/dev/zero", dir / "zero");
+  EXPECT_FALSE(read_file_bytes(dir / "zero"));
+}
+
+TEST(SafeWrite, StaleTemporariesGoAndNothingElse) {
+  TempDir dir;
+  const Names kept{"theme", "theme.tmp", "notes.tmp-0123", "theme.tmp-0123456789ABCDEF",
+                   "folder.tmp-0123456789abcdef"};
+  put(dir / "theme", "[theme]\nvalue = 1\n");
+  put(dir / "theme.tmp", "an old fixed-name temporary");
+  put(dir / "notes.tmp-0123", "a user's file");
+  put(dir / "theme.tmp-0123456789ABCDEF", "not our digits");
+  std::filesystem::create_directory(dir / "folder.tmp-0123456789abcdef");
+  put(dir / "theme.tmp-0123456789abcdef", "left by a killed writer");
+  put(dir / "history.file.tmp-fedcba9876543210", "left by a killed writer");
+  remove_stale_temporaries(dir.path());
+  EXPECT_EQ(names_in(dir.path()), kept);
 }
 
 TEST(KeepBadCopy, NumbersCopiesAndNeverOverwritesAnOlderOne) {
   TempDir dir;
   const auto file = dir / "freq.file";
+  std::vector<Notice> notices;
+  const NoticeScope scope(notices);
 
   EXPECT_EQ(keep_bad_copy(file, "garbage one"), dir / "freq.file.bad");
   // The same content again reuses its copy instead of piling up new ones.
@@ -91,16 +156,20 @@ TEST(KeepBadCopy, NumbersCopiesAndNeverOverwritesAnOlderOne) {
   EXPECT_EQ(slurp(dir / "freq.file.bad"), "garbage one");
   EXPECT_EQ(slurp(dir / "freq.file.bad.1"), "garbage two");
   EXPECT_EQ(slurp(dir / "freq.file.bad.2"), "garbage three");
+  EXPECT_EQ(notices, (std::vector<Notice>{{NoticeKind::set_aside, dir / "freq.file.bad"},
+                                          {NoticeKind::set_aside, dir / "freq.file.bad.1"},
+                                          {NoticeKind::set_aside, dir / "freq.file.bad.2"}}));
 }
 
 TEST(KeepBadCopy, FailsQuietlyWhenNoCopyCanBeWritten) {
   TempDir dir;
   const auto file = dir / "mylist.file";
-  // "<name>.bad" taken by a folder whose temporary path is blocked as well.
+  // "<name>.bad" taken by a folder, and no room for "<name>.bad.1".
   std::filesystem::create_directory(dir / "mylist.file.bad");
-  std::filesystem::create_directory(safe_write_temp_path(dir / "mylist.file.bad.1"));
+  const DiskFull full;
   EXPECT_FALSE(keep_bad_copy(file, "content"));
   EXPECT_TRUE(std::filesystem::is_empty(dir / "mylist.file.bad"));
+  EXPECT_EQ(names_in(dir.path()), Names{"mylist.file.bad"});
 }
 
 }  // namespace
