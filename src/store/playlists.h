@@ -21,7 +21,10 @@ inline constexpr int kPlaylistWidth = 3;
 // Sets the three file-name globals and creates or loads the tables from `dir`, in
 // the order recently played, most played, my list. A missing file, or one that
 // holds no 3-column table (kept aside as "<name>.bad"), gives a new table of one
-// row per song, saved at once. Needs the catalogue and max_song.
+// row per song, saved at once as the file's only content. A usable table in a
+// damaged file, or with rows repaired, is kept and the file rewritten after the
+// copy. Anything but a regular file gives a new table and is left alone. Needs
+// the catalogue and max_song.
 void playlist_create(Globals& g, const std::filesystem::path& dir);
 
 // Save one table whole to its file in `dir`.
