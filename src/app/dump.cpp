@@ -104,6 +104,7 @@ json dump_app(const App& app, SimPlatform& sim) {
                    {"typed_text", sim.keyboard().typed_text()},
                    {"power_saving", sim.power_saving()},
                    {"messages", sim.messages()},
+                   {"message_open", sim.message_open() ? json(*sim.message_open()) : json(nullptr)},
                    {"opened_urls", sim.opened_urls()},
                    {"clock_text", sim.time_of_day_text()}};
   const SimAudio& a = sim.audio();

@@ -61,6 +61,20 @@ int parse_count(std::string_view word) {
   return static_cast<int>(v);
 }
 
+constexpr const char* kScriptKeyNames = "escape, space, media-play, media-next, media-prev, return, backspace";
+
+// The key code of a key name of the `key` command, 0 for an unknown name.
+int script_key_code(std::string_view name) {
+  if (name == "escape") return kKeyEscape;
+  if (name == "space") return kKeySpace;
+  if (name == "media-play") return kKeyMediaPlay;
+  if (name == "media-next") return kKeyMediaNext;
+  if (name == "media-prev") return kKeyMediaPrev;
+  if (name == "return") return kKeyReturn;
+  if (name == "backspace") return kKeyBackspace;
+  return 0;
+}
+
 std::vector<std::string> split_words(const std::string& line) {
   std::istringstream in(line);
   std::vector<std::string> words;
@@ -205,14 +219,21 @@ void ScriptRunner::run(const std::string& raw, int number) {
   } else if (c == "up") {
     need(0);
     sim_.touch_up();
+  } else if (c == "wheel") {
+    need(1);
+    sim_.wheel(static_cast<float>(script_number(w[1])));
   } else if (c == "type") {
-    sim_.sim_keyboard().type(rest_of_line(line, c));
+    sim_.type(rest_of_line(line, c));
   } else if (c == "backspace") {
     need(0);
-    sim_.sim_keyboard().backspace();
+    sim_.press_key(kKeyBackspace);
   } else if (c == "key") {
-    if (w.size() != 2 || w[1] != "return") throw ScriptError{"key takes: return"};
-    sim_.sim_keyboard().key_return();
+    const int code = w.size() == 2 ? script_key_code(w[1]) : 0;
+    if (code == 0) throw ScriptError{"key takes one of: " + std::string(kScriptKeyNames)};
+    sim_.press_key(code);
+  } else if (c == "message-ok") {
+    need(0);
+    sim_.message_ok();
   } else if (c == "online") {
     need(1);
     if (w[1] != "0" && w[1] != "1") throw ScriptError{"online takes 0 or 1"};
@@ -264,7 +285,7 @@ void ScriptRunner::run(const std::string& raw, int number) {
     out_ << to_text(dump_app(app_, sim_)) << '\n';
   } else if (c == "screenshot") {
     need(1);
-    if (!shot_ || !shot_(app_.draw_list(), sim_.messages(), w[1]))
+    if (!shot_ || !shot_(app_.draw_list(), sim_.messages_waiting(), w[1]))
       throw ScriptError{"cannot write screenshot " + w[1]};
   } else {
     throw ScriptError{"unknown command: " + c};

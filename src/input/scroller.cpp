@@ -19,10 +19,14 @@ void slide_updatedown(Scroller& s, const TouchFrame& t) {
     s.verifica = false;
   }
   // The bound test runs before the move, so the last step may overshoot it.
-  if (t.held && s.ysli < kTopBound && std::fabs(s.ysli) <= s.limite_abajo + kTopBound) {
+  const auto can_move = [&s] { return s.ysli < kTopBound && std::fabs(s.ysli) <= s.limite_abajo + kTopBound; };
+  if (t.held && can_move()) {
     s.ysli += t.raw_y - s.drag_x;
     s.drag_x = t.raw_y;
   }
+  // The wheel moves the list as a drag of the same length, under the same test;
+  // it neither presses nor releases, so the springs keep their state.
+  if (t.wheel != 0 && can_move()) s.ysli += t.wheel;
   if (t.released) s.verifica = true;
   if (s.verifica) {
     if (s.ysli >= 0) s.ysli += (0 - s.ysli) * kSpring;

@@ -3,6 +3,7 @@
 // never includes SDL. All calls happen on the frame thread.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -10,7 +11,23 @@
 
 namespace murattal {
 
+// Key codes as the keyboard reports them: characters by their code point, and
+// the media keys above every character.
+inline constexpr int kKeyBackspace = 8;
+inline constexpr int kKeyLineFeed = 10;
+inline constexpr int kKeyReturn = 13;
+inline constexpr int kKeyEscape = 27;
+inline constexpr int kKeySpace = 32;
+inline constexpr int kKeyMediaPlay = 0x200001;  // play/pause
+inline constexpr int kKeyMediaNext = 0x200002;
+inline constexpr int kKeyMediaPrev = 0x200003;
+
+// The desktop keys a screen may act on, each seen in the frame in which it went down.
+enum class Key { escape, space, media_play, media_next, media_prev };
+inline constexpr std::size_t kKeyCount = 5;
+
 // The on-screen keyboard: raised by the search, lowered by controls that leave a screen.
+// Its characters and key reports arrive only while it is up.
 class Keyboard {
  public:
   virtual ~Keyboard() = default;
@@ -24,6 +41,10 @@ class Keyboard {
   virtual int held_key() const = 0;            // key code held now, 0 for none
   virtual bool key_pressed(int code) const = 0;   // in this frame
   virtual bool key_released(int code) const = 0;  // in this frame
+  virtual bool char_typed(char32_t c) const = 0;  // in this frame
+  // A desktop key went down in this frame, whether or not the keyboard is up;
+  // Space counts only while it is down (while it is up Space types a space).
+  virtual bool pressed(Key k) const = 0;
 };
 
 // The platform's streaming audio: one stream per song file, decoded as it plays.

@@ -39,6 +39,7 @@ struct TouchFrame {
   bool released = false;  // went up in this frame
   float x = -1, y = -1;   // canvas position of the pointer
   float raw_y = -1;       // vertical device position in window pixels
+  float wheel = 0;        // wheel travel in this frame, canvas units; positive moves a list down
 };
 
 }  // namespace murattal

@@ -1,5 +1,6 @@
-// Touch latching per frame, the window-to-canvas mapping with letterbox bars, the
-// text-input keyboard, and the window platform's event handling (dummy video).
+// The window-to-canvas mapping with letterbox bars, SDL's key and wheel events,
+// and the window platform's event handling (dummy video). The input rules
+// themselves are tested against both back ends in tests/input.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -15,64 +16,6 @@
 
 namespace murattal {
 namespace {
-
-// ---- touch latching ----
-
-struct Flags {
-  bool pressed, held, released;
-  friend bool operator==(const Flags&, const Flags&) = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Flags& f) {
-  return os << "{p" << f.pressed << " h" << f.held << " r" << f.released << "}";
-}
-
-TEST(TouchLatchTest, FramesSeeEveryPressAndRelease) {
-  // Each frame is a string of events: d = down, u = up, m = move.
-  struct Case {
-    const char* name;
-    std::vector<std::string> frames;
-    std::vector<Flags> want;
-  };
-  const std::vector<Case> cases{
-      {"tap within one frame", {"du", ""}, {{true, true, true}, {false, false, false}}},
-      {"release in a later frame", {"d", "m", "u", ""},
-       {{true, true, false}, {false, true, false}, {false, false, true}, {false, false, false}}},
-      {"release then press again in one frame", {"d", "ud", "u"},
-       {{true, true, false}, {true, true, true}, {false, false, true}}},
-      {"release without a press", {"u", "m"}, {{false, false, false}, {false, false, false}}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    TouchLatch latch;
-    for (std::size_t f = 0; f < k.frames.size(); ++f) {
-      latch.begin_frame();
-      for (char e : k.frames[f]) {
-        if (e == 'd') latch.down(10, 20, 30);
-        if (e == 'u') latch.up(10, 20, 30);
-        if (e == 'm') latch.move(11, 21, 31);
-      }
-      const TouchFrame& t = latch.frame();
-      EXPECT_EQ((Flags{t.pressed, t.held, t.released}), k.want[f]) << "frame " << f;
-    }
-  }
-}
-
-TEST(TouchLatchTest, PositionFollowsThePointerAndCancelForgetsTheTouch) {
-  TouchLatch latch;
-  latch.begin_frame();
-  latch.move(100, 200, 300);
-  EXPECT_EQ(latch.frame().x, 100);
-  EXPECT_EQ(latch.frame().y, 200);
-  EXPECT_EQ(latch.frame().raw_y, 300);
-  EXPECT_FALSE(latch.frame().held);  // hovering is not a touch
-  latch.down(101, 201, 301);
-  latch.cancel();
-  latch.begin_frame();
-  latch.up(102, 202, 302);
-  EXPECT_FALSE(latch.frame().released);
-  EXPECT_FALSE(latch.frame().held);
-}
 
 // ---- canvas mapping ----
 
@@ -112,86 +55,41 @@ TEST(CanvasMapTest, FirstWindowKeepsTheCanvasShapeOnTheDisplay) {
   }
 }
 
-// ---- keyboard ----
+// ---- SDL events into the input state ----
 
-class KeyboardTest : public ::testing::Test {
- protected:
-  void SetUp() override { SDL_InitSubSystem(SDL_INIT_EVENTS); }
-  void TearDown() override { SDL_QuitSubSystem(SDL_INIT_EVENTS); }
+TEST(SdlEvents, KeyVariantsAndWheelDirections) {
+  SDL_Event e{};
+  struct KeyCase {
+    SDL_Keycode sym;
+    int code;
+  };
+  for (const KeyCase k : {KeyCase{SDLK_RETURN, kKeyReturn}, KeyCase{SDLK_KP_ENTER, kKeyReturn},
+                          KeyCase{SDLK_RETURN2, kKeyReturn}, KeyCase{SDLK_AC_BACK, kKeyEscape},
+                          KeyCase{SDLK_AUDIOPLAY, kKeyMediaPlay}, KeyCase{SDLK_b, 'b'}})
+    EXPECT_EQ(key_code(k.sym), k.code) << k.sym;
 
-  void type(const char* utf8) {
-    SDL_Event e{};
-    e.type = SDL_TEXTINPUT;
-    SDL_strlcpy(e.text.text, utf8, sizeof e.text.text);
-    kb_.handle(e);
+  struct WheelCase {
+    float precise;
+    Uint32 direction;
+    float travel;
+  };
+  for (const WheelCase w : {WheelCase{1, SDL_MOUSEWHEEL_NORMAL, kWheelStep},
+                            WheelCase{-0.5f, SDL_MOUSEWHEEL_NORMAL, -kWheelStep / 2},
+                            WheelCase{1, SDL_MOUSEWHEEL_FLIPPED, -kWheelStep}}) {
+    InputState in;
+    in.begin_frame();
+    e = SDL_Event{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.preciseY = w.precise;
+    e.wheel.direction = w.direction;
+    EXPECT_TRUE(feed_input(in, e));
+    in.latch();
+    EXPECT_FLOAT_EQ(in.touch().wheel, w.travel);
   }
-  void key(Uint32 type, SDL_Keycode sym) {
-    SDL_Event e{};
-    e.type = type;
-    e.key.keysym.sym = sym;
-    kb_.handle(e);
-  }
-
-  SdlLibraries libs_;
-  SdlKeyboard kb_;
-};
-
-TEST_F(KeyboardTest, BackspaceRemovesWholeCodePoints) {
-  kb_.raise();
-  type("ال");
-  type("ف€a");
-  EXPECT_EQ(kb_.typed_text(), "الف€a");
-  EXPECT_EQ(kb_.last_char(), U'a');
-  const std::vector<std::string> after{"الف€", "الف", "ال", "ا", "", ""};
-  for (const std::string& want : after) {
-    key(SDL_KEYDOWN, SDLK_BACKSPACE);
-    key(SDL_KEYUP, SDLK_BACKSPACE);
-    EXPECT_EQ(kb_.typed_text(), want);
-  }
-  EXPECT_EQ(kb_.last_key(), kKeyBackspace);
-}
-
-TEST_F(KeyboardTest, EraseLastCodePointHandlesEveryLength) {
-  const std::vector<std::pair<std::string, std::string>> cases{
-      {"ab", "a"}, {"aé", "a"}, {"aب", "a"}, {"a€", "a"}, {"a\U0001F600", "a"}, {"", ""}};
-  for (auto [in, want] : cases) {
-    erase_last_code_point(in);
-    EXPECT_EQ(in, want);
-  }
-}
-
-TEST_F(KeyboardTest, ReturnIsReportedAsKey13AndALineFeed) {
-  kb_.raise();
-  kb_.begin_frame();
-  key(SDL_KEYDOWN, SDLK_RETURN);
-  EXPECT_TRUE(kb_.key_pressed(kKeyReturn));
-  EXPECT_EQ(kb_.held_key(), kKeyReturn);
-  EXPECT_EQ(kb_.last_char(), U'\n');
-  EXPECT_EQ(kb_.last_key(), kKeyReturn);
-  kb_.begin_frame();
-  EXPECT_FALSE(kb_.key_pressed(kKeyReturn));
-  key(SDL_KEYUP, SDLK_RETURN);
-  EXPECT_TRUE(kb_.key_released(kKeyReturn));
-  EXPECT_EQ(kb_.held_key(), 0);
-  kb_.begin_frame();
-  // The last character and key stay until another arrives.
-  EXPECT_EQ(kb_.last_char(), U'\n');
-  EXPECT_EQ(kb_.last_key(), kKeyReturn);
-  type("x");
-  EXPECT_EQ(kb_.last_char(), U'x');
-}
-
-TEST_F(KeyboardTest, NothingArrivesWhileLowered) {
-  type("a");
-  key(SDL_KEYDOWN, SDLK_RETURN);
-  EXPECT_EQ(kb_.typed_text(), "");
-  EXPECT_FALSE(kb_.key_pressed(kKeyReturn));
-  kb_.raise();
-  type("b");
-  kb_.lower();
-  type("c");
-  EXPECT_FALSE(kb_.is_up());
-  EXPECT_EQ(kb_.typed_text(), "b");
+  e = SDL_Event{};
+  e.type = SDL_MOUSEMOTION;
+  InputState in;
+  EXPECT_FALSE(feed_input(in, e));
 }
 
 // ---- the window platform under the dummy video driver ----

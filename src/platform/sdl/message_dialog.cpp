@@ -39,11 +39,11 @@ bool inside(const SDL_FRect& r, CanvasPoint p) {
 
 MessageDialog::~MessageDialog() { drop_textures(); }
 
-void MessageDialog::push(std::string text) { queue_.push_back(std::move(text)); }
+void MessageDialog::push(std::string text) { queue_->show(text); }
 
 void MessageDialog::release(CanvasPoint at) {
   if (!shown() || !inside(ok_, at)) return;
-  queue_.pop_front();
+  queue_->dismiss();
   if (text_texture_) SDL_DestroyTexture(text_texture_);
   text_texture_ = nullptr;
   cached_text_.clear();

@@ -5,9 +5,9 @@
 
 #include <SDL.h>
 
-#include <deque>
 #include <string>
 
+#include "input/input_state.h"
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/renderer.h"
 
@@ -17,18 +17,21 @@ namespace murattal {
 
 class MessageDialog {
  public:
+  // Shows the messages of its own queue, or of the queue given (the platform's).
   MessageDialog() = default;
+  explicit MessageDialog(MessageQueue& queue) : queue_(&queue) {}
   ~MessageDialog();
   MessageDialog(const MessageDialog&) = delete;
   MessageDialog& operator=(const MessageDialog&) = delete;
 
   void push(std::string text);  // shown after the ones already waiting
-  bool shown() const { return !queue_.empty(); }
-  const std::string& text() const { return queue_.front(); }
+  bool shown() const { return queue_->open(); }
+  const std::string& text() const { return *queue_->on_screen(); }
 
   // The pointer, in canvas units, for the OK control's highlight.
   void hover(CanvasPoint at) { pointer_ = at; }
-  // A release of the primary touch: on OK it closes the message shown.
+  // A release of the primary touch: on OK it closes the message shown, as the
+  // user's OK of the headless mode does.
   void release(CanvasPoint at);
 
   // Draws the message shown, if any, on top of what renderer drew.
@@ -43,7 +46,8 @@ class MessageDialog {
   SDL_Texture* render_text(Renderer& renderer, const std::string& text, float size, int wrap, int& w, int& h);
   _TTF_Font* font_for(Renderer& renderer, bool arabic, int pixels);
 
-  std::deque<std::string> queue_;
+  MessageQueue own_;
+  MessageQueue* queue_ = &own_;
   CanvasPoint pointer_{-1, -1};
   SDL_FRect ok_{255, 720, 210, 80};
   float scale_ = 0;  // the device scale the cached textures were made at

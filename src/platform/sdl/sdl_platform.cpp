@@ -34,6 +34,13 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
       stream_(engine_),
       native_(engine_) {
   std::setlocale(LC_TIME, "");
+  input_.set_text_input_switch([](bool up) {
+    if (up) {
+      SDL_StartTextInput();
+    } else {
+      SDL_StopTextInput();
+    }
+  });
 }
 
 SdlPlatform::~SdlPlatform() {
@@ -143,18 +150,10 @@ void SdlPlatform::pace() {
 
 bool SdlPlatform::begin_frame() {
   pace();
-  latch_.begin_frame();
-  keyboard_.begin_frame();
-  const bool dialog_before = dialog_.shown();
+  input_.begin_frame();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
-  // While a message is up, and in the frame that closes it, the app sees no touch.
-  if (dialog_before || dialog_.shown()) {
-    latch_.cancel();
-    touch_frame_ = TouchFrame{};
-  } else {
-    touch_frame_ = latch_.frame();
-  }
+  input_.latch();
   return !quit_;
 }
 
@@ -174,17 +173,18 @@ void SdlPlatform::present(const DrawList& list) {
 
 void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {
   CanvasPoint p = window_to_canvas(renderer_->letterbox(), window_x, window_y, pixel_ratio_x_, pixel_ratio_y_);
+  // The dialog takes the pointer while a message is on screen; OK closes it.
   if (dialog_.shown()) {
     dialog_.hover(p);
     if (type == SDL_MOUSEBUTTONUP) dialog_.release(p);
     return;
   }
   if (type == SDL_MOUSEBUTTONDOWN) {
-    latch_.down(p.x, p.y, window_y);
+    input_.pointer_down(p.x, p.y, window_y);
   } else if (type == SDL_MOUSEBUTTONUP) {
-    latch_.up(p.x, p.y, window_y);
+    input_.pointer_up(p.x, p.y, window_y);
   } else {
-    latch_.move(p.x, p.y, window_y);
+    input_.pointer_move(p.x, p.y, window_y);
   }
 }
 
@@ -246,10 +246,7 @@ void SdlPlatform::handle(const SDL_Event& e) {
       pointer(kind, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
       break;
     }
-    case SDL_TEXTINPUT:
-    case SDL_KEYDOWN:
-    case SDL_KEYUP: keyboard_.handle(e); break;
-    default: break;
+    default: feed_input(input_, e); break;
   }
 }
 
@@ -285,7 +282,7 @@ void SdlPlatform::set_power_saving(bool on) {
   }
 }
 
-void SdlPlatform::show_message(const std::string& text) { dialog_.push(text); }
+void SdlPlatform::show_message(const std::string& text) { input_.messages().show(text); }
 
 void SdlPlatform::open_url(const std::string& url) {
   if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "murattal: cannot open %s: %s\n", url.c_str(), SDL_GetError());

@@ -48,7 +48,7 @@ class SdlPlatform : public Platform {
   // "role: family (file)" for each font in use, for --version and debugging.
   std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
   const std::filesystem::path& assets_dir() const { return assets_dir_; }
-  // The message dialog with the messages waiting, the one shown first.
+  // The message dialog over the messages waiting, the one shown first.
   const MessageDialog& message_dialog() const { return dialog_; }
 
   OsType os() const override { return os_; }
@@ -58,8 +58,8 @@ class SdlPlatform : public Platform {
   void set_power_saving(bool on) override;
   void show_message(const std::string& text) override;
   void open_url(const std::string& url) override;
-  const TouchFrame& touch() const override { return touch_frame_; }
-  Keyboard& keyboard() override { return keyboard_; }
+  const TouchFrame& touch() const override { return input_.touch(); }
+  Keyboard& keyboard() override { return input_; }
   StreamAudio& stream_audio() override { return stream_; }
   NativePlayer& native_player() override { return native_; }
   AdSdk& ad_sdk() override { return sdk_; }
@@ -83,14 +83,12 @@ class SdlPlatform : public Platform {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_renderer_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
-  MessageDialog dialog_;
+  InputState input_;
+  MessageDialog dialog_{input_.messages()};
   float pixel_ratio_x_ = 1, pixel_ratio_y_ = 1;  // output pixels per window unit
 
-  TouchLatch latch_;
-  TouchFrame touch_frame_;
   bool finger_down_ = false;
   SDL_FingerID finger_ = 0;
-  SdlKeyboard keyboard_;
 
   AudioEngine engine_;
   SdlStreamAudio stream_;

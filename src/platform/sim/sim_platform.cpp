@@ -8,66 +8,11 @@
 
 namespace murattal {
 
-// ---- keyboard -------------------------------------------------------------
+// ---- keyboard ----------------------------------------------------------------
 
-namespace {
-
-// Removes the last UTF-8 code point of a text.
-void pop_code_point(std::string& s) {
-  while (!s.empty()) {
-    const auto byte = static_cast<unsigned char>(s.back());
-    s.pop_back();
-    if ((byte & 0xC0) != 0x80) break;  // stop after the lead byte
-  }
-}
-
-char32_t last_code_point(const std::string& s) {
-  std::size_t at = s.size();
-  while (at > 0 && (static_cast<unsigned char>(s[at - 1]) & 0xC0) == 0x80) --at;
-  if (at == 0) return 0;
-  --at;
-  const auto lead = static_cast<unsigned char>(s[at]);
-  int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (std::size_t k = at + 1; k < s.size() && extra-- > 0; ++k)
-    cp = (cp << 6) | (static_cast<unsigned char>(s[k]) & 0x3F);
-  return cp;
-}
-
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyReturn = 13;
-
-}  // namespace
-
-void SimKeyboard::type(const std::string& text) { pending_.push_back({Pending::typed, text}); }
-void SimKeyboard::backspace() { pending_.push_back({Pending::backspace, {}}); }
-void SimKeyboard::key_return() { pending_.push_back({Pending::ret, {}}); }
-
-void SimKeyboard::begin_frame() {
-  pressed_.clear();
-  released_.clear();
-  for (const Pending& p : pending_) {
-    if (!up_) continue;
-    switch (p.kind) {
-      case Pending::typed:
-        text_ += p.text;
-        if (!p.text.empty()) last_char_ = last_code_point(p.text);
-        break;
-      case Pending::backspace:
-        pop_code_point(text_);
-        last_key_ = kKeyBackspace;
-        pressed_.insert(kKeyBackspace);
-        released_.insert(kKeyBackspace);
-        break;
-      case Pending::ret:
-        last_key_ = kKeyReturn;
-        pressed_.insert(kKeyReturn);
-        released_.insert(kKeyReturn);
-        break;
-    }
-  }
-  pending_.clear();
-}
+void SimKeyboard::type(const std::string& text) { p_.type(text); }
+void SimKeyboard::backspace() { p_.press_key(kKeyBackspace); }
+void SimKeyboard::key_return() { p_.press_key(kKeyReturn); }
 
 // ---- audio ----------------------------------------------------------------
 
@@ -172,33 +117,52 @@ std::string SimPlatform::time_of_day_text() {
   return text;
 }
 
-void SimPlatform::touch_down(float x, float y) { touch_events_.push_back({TouchEvent::down, x, y}); }
-void SimPlatform::touch_move(float x, float y) { touch_events_.push_back({TouchEvent::move, x, y}); }
-void SimPlatform::touch_up() { touch_events_.push_back({TouchEvent::up, 0, 0}); }
+void SimPlatform::touch_down(float x, float y) { events_.push_back({.kind = Event::down, .x = x, .y = y}); }
+void SimPlatform::touch_move(float x, float y) { events_.push_back({.kind = Event::move, .x = x, .y = y}); }
+void SimPlatform::touch_up() { events_.push_back({.kind = Event::up}); }
+void SimPlatform::wheel(float dy) { events_.push_back({.kind = Event::wheel, .y = dy}); }
+void SimPlatform::type(const std::string& text) { events_.push_back({.kind = Event::typed, .text = text}); }
+void SimPlatform::key_down(int code, bool repeat) {
+  events_.push_back({.kind = Event::key_down, .code = code, .repeat = repeat});
+}
+void SimPlatform::key_up(int code) { events_.push_back({.kind = Event::key_up, .code = code}); }
+void SimPlatform::message_ok() { events_.push_back({.kind = Event::message_ok}); }
+
+void SimPlatform::press_key(int code) {
+  key_down(code);
+  if (code == kKeySpace) type(" ");
+  key_up(code);
+}
+
+std::vector<std::string> SimPlatform::messages_waiting() const {
+  const auto& waiting = input_.messages().waiting();
+  return {waiting.begin(), waiting.end()};
+}
 
 void SimPlatform::begin_frame() {
-  touch_.pressed = touch_.released = false;
-  for (const TouchEvent& e : touch_events_) {
+  input_.begin_frame();
+  for (const Event& e : events_) {
     switch (e.kind) {
-      case TouchEvent::down:
-        touch_.pressed = true;
-        touch_is_down_ = true;
-        touch_.x = e.x;
-        touch_.y = touch_.raw_y = e.y;
+      case Event::down:
+      case Event::move:
+        pointer_x_ = e.x;
+        pointer_y_ = e.y;
+        if (e.kind == Event::down) {
+          input_.pointer_down(e.x, e.y, e.y);
+        } else {
+          input_.pointer_move(e.x, e.y, e.y);
+        }
         break;
-      case TouchEvent::move:
-        touch_.x = e.x;
-        touch_.y = touch_.raw_y = e.y;
-        break;
-      case TouchEvent::up:
-        if (touch_is_down_) touch_.released = true;
-        touch_is_down_ = false;
-        break;
+      case Event::up: input_.pointer_up(pointer_x_, pointer_y_, pointer_y_); break;
+      case Event::wheel: input_.wheel(e.y); break;
+      case Event::typed: input_.text(e.text); break;
+      case Event::key_down: input_.key_down(e.code, e.repeat); break;
+      case Event::key_up: input_.key_up(e.code); break;
+      case Event::message_ok: input_.messages().dismiss(); break;
     }
   }
-  touch_events_.clear();
-  touch_.held = touch_is_down_ || touch_.pressed;
-  keyboard_.begin_frame();
+  events_.clear();
+  input_.latch();
 }
 
 void SimPlatform::end_frame() {

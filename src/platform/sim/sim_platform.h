@@ -5,50 +5,27 @@
 #pragma once
 
 #include <deque>
-#include <set>
 #include <string>
 #include <vector>
 
+#include "input/input_state.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/services.h"
 
 namespace murattal {
 
-class SimKeyboard : public Keyboard {
- public:
-  bool is_up() const override { return up_; }
-  // Like the real keyboard, a freshly raised one has reported no key or character.
-  void raise() override {
-    if (up_) return;
-    up_ = true;
-    last_char_ = 0;
-    last_key_ = 0;
-  }
-  void lower() override { up_ = false; }
-  std::string& typed_text() override { return text_; }
-  char32_t last_char() const override { return last_char_; }
-  int last_key() const override { return last_key_; }
-  int held_key() const override { return 0; }
-  bool key_pressed(int code) const override { return pressed_.count(code) != 0; }
-  bool key_released(int code) const override { return released_.count(code) != 0; }
+class SimPlatform;
 
-  // Input reported in the coming frame; ignored while the keyboard is down.
+// Scripted keystrokes, as a desktop keyboard reports them (see SimPlatform).
+class SimKeyboard {
+ public:
+  explicit SimKeyboard(SimPlatform& p) : p_(p) {}
   void type(const std::string& text);
   void backspace();
   void key_return();
-  void begin_frame();
 
  private:
-  struct Pending {
-    enum Kind { typed, backspace, ret } kind;
-    std::string text;
-  };
-  bool up_ = false;
-  std::string text_;
-  char32_t last_char_ = 0;
-  int last_key_ = 0;
-  std::set<int> pressed_, released_;
-  std::deque<Pending> pending_;
+  SimPlatform& p_;
 };
 
 // One simulated player behind both audio interfaces: the position advances by one
@@ -108,10 +85,10 @@ class SimPlatform : public Platform {
   std::string time_of_day_text() override;
   bool online() override { return online_; }
   void set_power_saving(bool on) override { power_saving_ = on; }
-  void show_message(const std::string& text) override { messages_.push_back(text); }
+  void show_message(const std::string& text) override { input_.messages().show(text); }
   void open_url(const std::string& url) override { opened_urls_.push_back(url); }
-  const TouchFrame& touch() const override { return touch_; }
-  Keyboard& keyboard() override { return keyboard_; }
+  const TouchFrame& touch() const override { return input_.touch(); }
+  Keyboard& keyboard() override { return input_; }
   StreamAudio& stream_audio() override { return audio_; }
   NativePlayer& native_player() override { return audio_; }
   AdSdk& ad_sdk() override { return sdk_; }
@@ -122,35 +99,52 @@ class SimPlatform : public Platform {
   void begin_frame();
   void end_frame();
 
-  // Scripted input, taking effect in the next frame.
+  // Scripted input, taking effect in the next frame in the order given, as the
+  // window's events do. The raw device y of a touch is its canvas y.
   void touch_down(float x, float y);
   void touch_move(float x, float y);
-  void touch_up();
+  void touch_up();  // where the pointer last was
+  void wheel(float dy);  // canvas units, positive moves the list down
+  void type(const std::string& text);
+  void key_down(int code, bool repeat = false);
+  void key_up(int code);
+  // A key pressed and released; Space also types a space, as a desktop keyboard
+  // does (the text is dropped while the keyboard is down).
+  void press_key(int code);
+  // The user's OK on the message dialog: closes the message on screen.
+  void message_ok();
   void set_online(bool online) { online_ = online; }
   void advance_clock(double seconds) { elapsed_ += seconds; }
 
-  SimKeyboard& sim_keyboard() { return keyboard_; }
+  SimKeyboard& sim_keyboard() { return scripted_keys_; }
+  const InputState& input() const { return input_; }
   SimAudio& audio() { return audio_; }
   RecordingAdSdk& sdk() { return sdk_; }
   bool power_saving() const { return power_saving_; }
-  const std::vector<std::string>& messages() const { return messages_; }
+  // Every message shown, and the one on screen (null when none).
+  const std::vector<std::string>& messages() const { return input_.messages().shown(); }
+  const std::string* message_open() const { return input_.messages().on_screen(); }
+  std::vector<std::string> messages_waiting() const;
   const std::vector<std::string>& opened_urls() const { return opened_urls_; }
 
  private:
-  struct TouchEvent {
-    enum Kind { down, move, up } kind;
-    float x, y;
+  struct Event {
+    enum Kind { down, move, up, wheel, typed, key_down, key_up, message_ok } kind;
+    float x = 0, y = 0;
+    std::string text{};
+    int code = 0;
+    bool repeat = false;
   };
   OsType os_;
   bool online_;
   double start_time_;
   double elapsed_ = 0;
   bool power_saving_ = true;
-  std::vector<std::string> messages_, opened_urls_;
-  TouchFrame touch_;
-  bool touch_is_down_ = false;
-  std::deque<TouchEvent> touch_events_;
-  SimKeyboard keyboard_;
+  std::vector<std::string> opened_urls_;
+  std::deque<Event> events_;
+  float pointer_x_ = -1, pointer_y_ = -1;
+  InputState input_;
+  SimKeyboard scripted_keys_{*this};
   SimAudio audio_;
   RecordingAdSdk sdk_;
   RecordingTracking tracking_{sdk_};
