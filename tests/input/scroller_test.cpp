@@ -119,6 +119,50 @@ TEST(Scroller, PulledPastTheEndSpringsToTheLimit) {
   EXPECT_NEAR(s.ysli, -100, 1e-6);
 }
 
+TouchFrame wheel(float dy, bool held = false) {
+  TouchFrame t = held ? hold(500) : none();
+  t.wheel = dy;
+  return t;
+}
+
+TEST(Scroller, WheelMovesAsADragOfTheSameLengthWould) {
+  // Each case: a list, one wheel step, and ysli after it and after the springs settle.
+  struct Case {
+    const char* name;
+    double limit, ysli;
+    float dy;
+    double after, settled;
+  };
+  const Case cases[] = {
+      {"mid-list moves and stays", 1000, -300, -140, -440, -440},
+      {"past the top springs back in the same frame", 1000, 0, 50, 40, 0},
+      {"past the end springs to the limit", 100, -100, -150, -250 + 150 * 0.2, -100},
+      {"frozen at 200 after a reset", 1000, 200, -70, 200 - 200 * 0.2, 0},
+      {"below -(limit + 200) cannot move", 100, -301, 70, -301 + 201 * 0.2, -100},
+      {"the test runs before the move: one step overshoots", 0, -190, -40, -230 + 230 * 0.2, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scroller s = at_rest(c.limit, c.ysli);
+    slide_updatedown(s, wheel(c.dy));
+    EXPECT_NEAR(s.ysli, c.after, 1e-9);
+    EXPECT_TRUE(s.verifica);
+    for (int k = 0; k < 300; ++k) slide_updatedown(s, none());
+    EXPECT_NEAR(s.ysli, c.settled, 1e-6);
+  }
+}
+
+TEST(Scroller, WheelDuringATouchMakesItADrag) {
+  Scroller s = at_rest(1000, -300);
+  slide_updatedown(s, press(500));
+  EXPECT_TRUE(slide_can_touch(s));
+  slide_updatedown(s, wheel(-70, true));
+  EXPECT_FALSE(s.verifica);  // springs stay off while the finger is down
+  slide_updatedown(s, release(500));
+  EXPECT_NEAR(s.ysli, -370, 1e-9);
+  EXPECT_FALSE(slide_can_touch(s));  // the release is not a tap
+}
+
 TEST(Touch, HitBoxesAreOpenOnEverySide) {
   struct Case {
     float x, y;
