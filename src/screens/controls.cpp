@@ -30,7 +30,8 @@ bool list_tapped(const Ui& ui, const Box& b) { return tapped(ui, b) && slide_can
 void back_menu(Ui& ui, float x, float y, bool to_main) {
   MainApp& m = ui.m;
   ui.draw.image("back_spr", 0, x, y);
-  if (!tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf})) return;
+  const bool tap = tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf});
+  if (!tap && !ui.keyboard.pressed(Key::escape)) return;
   if (m.state == kStateSongShow) show_promo(ui.g, ui.platform);
   remove_banner(ui.g, ui.platform);
   e_stop(ui.platform);

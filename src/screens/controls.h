@@ -21,7 +21,7 @@ bool tapped(const Ui& ui, const Box& b);
 bool list_tapped(const Ui& ui, const Box& b);
 
 // The back control placed in a header, image at (x, y), box 50 around it. It
-// leads to the main menu or to `previous_state`.
+// leads to the main menu or to `previous_state`. Escape acts as a tap on it.
 void back_menu(Ui& ui, float x, float y, bool to_main);
 
 // The interface overlay at opacity app_alpha (+ extra on the player).

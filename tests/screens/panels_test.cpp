@@ -191,5 +191,29 @@ TEST(About, NameLineReadsApplicationThenName) {
   EXPECT_NE(find_text(h.app.draw_list(), t.about_about), nullptr);
 }
 
+TEST(BackControl, EscapeDoesWhatEachScreensBackDoes) {
+  struct Case {
+    const char* state;
+    const char* previous_state;
+    const char* after;
+  };
+  const Case cases[] = {
+      {"setting", "", "main"},
+      {"about", "", "main"},
+      {"select_artist", "all_song", "all_song"},
+      {"main", "", "main"},  // the main menu has no back control
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    open(h, c.state);
+    h.app.g.previous_state = c.previous_state;
+    h.sim.keyboard().raise();
+    h.sim.press_key(kKeyEscape);
+    h.frames(1);
+    EXPECT_EQ(h.m().state, c.after) << c.state;
+    EXPECT_EQ(h.sim.keyboard().is_up(), std::string(c.state) == "main") << c.state;
+  }
+}
+
 }  // namespace
 }  // namespace murattal::testing
