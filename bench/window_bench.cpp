@@ -46,9 +46,10 @@ void print(const char* name, double ours, double ref, const char* unit) {
   std::fflush(stdout);
 }
 
-pid_t spawn(const std::vector<std::string>& args) {
+pid_t spawn(const std::vector<std::string>& args, const std::string& preload = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
+    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -134,10 +135,10 @@ bool canvas_on_screen(const std::string& title, float cx, float cy, int& x, int&
   return true;
 }
 
-// Seconds from fork to exit of a process that presents one frame and closes.
-double start_to_exit(const std::vector<std::string>& args) {
+// Seconds from fork to the first presented frame, where the preloaded shim ends the process.
+double start_to_present(const std::vector<std::string>& args, const std::string& shim) {
   const auto t0 = Clock::now();
-  const pid_t pid = spawn(args);
+  const pid_t pid = spawn(args, shim);
   int status = 0;
   waitpid(pid, &status, 0);
   const std::chrono::duration<double> d = Clock::now() - t0;
@@ -215,6 +216,8 @@ int main(int argc, char** argv) {
   }
   std::string pattern = (fs::temp_directory_path() / "murattal-window-bench-XXXXXX").string();
   const fs::path dir = mkdtemp(pattern.data());
+  // The app's rasterised-art cache lives in the run's folder, not the user's.
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
 
   std::vector<double> idle, anim, ref_cpu, rss, ref_rss;
   for (int r = 0; r < rounds; ++r) {
@@ -246,19 +249,31 @@ int main(int argc, char** argv) {
   print("window_anim_cpu", median(anim), median(ref_cpu), "cores: pulse under the pointer vs empty vsync loop");
   print("window_peak_rss", median(rss), median(ref_rss), "MB: peak resident set vs empty SDL window");
 
-  // Start to first presented frame and exit, the two sides in alternating pairs.
+  // Start to the first presented frame, the two sides in alternating pairs (the
+  // first pair also fills the art cache, as any earlier run would have).
+  const std::string shim = (self.parent_path() / "libfirst_present.so").string();
   std::vector<double> ours_start, ref_start, ratios;
-  for (int k = 0; k < 15; ++k) {
+  for (int k = 0; k < 21; ++k) {
     const fs::path work = dir / ("start" + std::to_string(k));
-    const double a = start_to_exit({binary, "--frames", "1", "--workdir", work.string()});
-    const double b = start_to_exit({ref, "1"});
+    const double a = start_to_present({binary, "--workdir", work.string()}, shim);
+    const double b = start_to_present({ref}, shim);
     ours_start.push_back(a);
     ref_start.push_back(b);
     ratios.push_back(a / b);
   }
-  std::printf("bench window_startup ours=%.4g ref=%.4g ratio=%.3f  (ms: start, first frame, exit; median of %zu "
-              "pair ratios)\n",
+  std::printf("bench window_startup ours=%.4g ref=%.4g ratio=%.3f  (ms: start to first frame; median of %zu pair "
+              "ratios)\n",
               median(ours_start) * 1e3, median(ref_start) * 1e3, median(ratios), ratios.size());
+  std::fflush(stdout);
+  // The same with an empty art cache each time: the first start after an install.
+  std::vector<double> cold;
+  for (int k = 0; k < 7; ++k) {
+    setenv("XDG_CACHE_HOME", (dir / ("cold" + std::to_string(k))).c_str(), 1);
+    const double a = start_to_present({binary, "--workdir", (dir / ("coldwork" + std::to_string(k))).string()}, shim);
+    const double b = start_to_present({ref}, shim);
+    cold.push_back(a / b);
+  }
+  std::printf("  first start with an empty art cache: median ratio %.3f of %zu pairs\n", median(cold), cold.size());
   std::fflush(stdout);
 
   render_bench(dir / "render");

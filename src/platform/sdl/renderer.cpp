@@ -17,24 +17,15 @@ namespace murattal {
 
 namespace {
 
-// True when every pixel of the surface has full alpha.
+// True when every pixel of the ARGB8888 surface has full alpha.
 bool fully_opaque(SDL_Surface* surface) {
-  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  bool opaque = surface->format->BytesPerPixel == 4;
-  for (int y = 0; opaque && y < surface->h; ++y) {
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      Uint8 r, g, b, a;
-      SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
-      if (a != 255) {
-        opaque = false;
-        break;
-      }
-    }
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return opaque;
+  return true;
 }
 
 constexpr float kOutlineWidth = 2;     // canvas units
@@ -85,8 +76,9 @@ SDL_Surface* rounded_rect_mask(int w, int h, float r, float t, bool outline, Col
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir)
-    : renderer_(renderer), assets_dir_(std::move(assets_dir)), fonts_(choose_fonts()) {
+Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std::filesystem::path art_cache)
+    : renderer_(renderer), assets_dir_(std::move(assets_dir)), art_cache_(std::move(art_cache)),
+      fonts_(choose_fonts()) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   box_ = fit_canvas(w, h);
@@ -187,9 +179,7 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   if (it != images_.end()) return it->second;
   Image& img = images_[key];
   std::filesystem::path file = assets_dir_ / "images" / (key + ".svg");
-  SDL_RWops* rw = assets_dir_.empty() ? nullptr : SDL_RWFromFile(file.c_str(), "rb");
-  SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-  if (rw) SDL_RWclose(rw);
+  SDL_Surface* surface = assets_dir_.empty() ? nullptr : art_cache_.load(file, width, height);
   if (surface) {
     // Opaque art loses its alpha channel: blending a whole-image opacity over it
     // is then much cheaper for the software renderer.

@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/draw_list.h"
+#include "platform/sdl/art_cache.h"
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/glyph_atlas.h"
@@ -27,7 +28,8 @@ class Renderer {
   // Height in canvas units of the font a text is drawn with at scale 1.
   static constexpr float kBaseTextSize = 40;
 
-  Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir);
+  // Art rasterised once is kept in art_cache between runs; empty: not kept.
+  Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std::filesystem::path art_cache = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -88,6 +90,7 @@ class Renderer {
 
   SDL_Renderer* renderer_;
   std::filesystem::path assets_dir_;
+  ArtCache art_cache_;
   FontChoice fonts_;
   Letterbox box_;
   std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;  // (font, pixel size)
