@@ -3,7 +3,6 @@
 
 #include "platform/sdl/renderer.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
