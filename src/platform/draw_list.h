@@ -31,6 +31,8 @@ struct DrawItem {
   // rectangles: corners (x, y) to (x2, y2)
   float x2 = 0, y2 = 0;
   bool outline = false;
+
+  friend bool operator==(const DrawItem&, const DrawItem&) = default;
 };
 
 class DrawList {
@@ -45,6 +47,9 @@ class DrawList {
 
   void clear() { items_.clear(); }
   const std::vector<DrawItem>& items() const { return items_; }
+
+  // Same items in the same order: the same picture.
+  friend bool operator==(const DrawList&, const DrawList&) = default;
 
  private:
   std::vector<DrawItem> items_;

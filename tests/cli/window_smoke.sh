@@ -11,6 +11,7 @@ done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/work"
+export XDG_CACHE_HOME="$tmp/cache"  # rasterised art goes to the test's folder, not the user's
 
 # Mesa's software GL driver leaks a few bytes at exit and is unloaded before
 # LeakSanitizer looks, so its report cannot be suppressed by name; the unit

@@ -16,7 +16,9 @@ constexpr int kPadding = 1;  // transparent gap so linear filtering never bleeds
 GlyphAtlas::GlyphAtlas(SDL_Renderer* renderer, const std::vector<FontFile>& chain, int pixel_size,
                        int latin_face)
     : renderer_(renderer), fonts_(chain, pixel_size, latin_face) {
-  page_size_ = std::max(1024, 4 * fonts_.line_height());
+  // Pages of about eight lines of glyphs: small sizes need no megabytes of texture.
+  page_size_ = 256;
+  while (page_size_ < 8 * fonts_.line_height() && page_size_ < 4096) page_size_ *= 2;
 }
 
 GlyphAtlas::~GlyphAtlas() {

@@ -3,7 +3,6 @@
 
 #include "platform/sdl/renderer.h"
 
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <array>
@@ -17,24 +16,15 @@ namespace murattal {
 
 namespace {
 
-// True when every pixel of the surface has full alpha.
+// True when every pixel of the ARGB8888 surface has full alpha.
 bool fully_opaque(SDL_Surface* surface) {
-  if (!SDL_ISPIXELFORMAT_ALPHA(surface->format->format)) return true;
-  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
-  bool opaque = surface->format->BytesPerPixel == 4;
-  for (int y = 0; opaque && y < surface->h; ++y) {
+  if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  for (int y = 0; y < surface->h; ++y) {
     const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
-    for (int x = 0; x < surface->w; ++x) {
-      Uint8 r, g, b, a;
-      SDL_GetRGBA(row[x], surface->format, &r, &g, &b, &a);
-      if (a != 255) {
-        opaque = false;
-        break;
-      }
-    }
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] >> 24) != 0xFF) return false;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  return opaque;
+  return true;
 }
 
 constexpr float kOutlineWidth = 2;     // canvas units
@@ -85,8 +75,9 @@ SDL_Surface* rounded_rect_mask(int w, int h, float r, float t, bool outline, Col
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir)
-    : renderer_(renderer), assets_dir_(std::move(assets_dir)), fonts_(choose_fonts()) {
+Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std::filesystem::path art_cache)
+    : renderer_(renderer), assets_dir_(std::move(assets_dir)), art_cache_(std::move(art_cache)),
+      fonts_(choose_fonts()) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   box_ = fit_canvas(w, h);
@@ -101,6 +92,8 @@ void Renderer::drop_masks() {
 }
 
 void Renderer::drop_textures() {
+  drop_frame();
+  drawn_.clear();
   atlases_.clear();
   drop_masks();
   for (auto& [key, img] : images_)
@@ -185,9 +178,7 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   if (it != images_.end()) return it->second;
   Image& img = images_[key];
   std::filesystem::path file = assets_dir_ / "images" / (key + ".svg");
-  SDL_RWops* rw = assets_dir_.empty() ? nullptr : SDL_RWFromFile(file.c_str(), "rb");
-  SDL_Surface* surface = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
-  if (rw) SDL_RWclose(rw);
+  SDL_Surface* surface = assets_dir_.empty() ? nullptr : art_cache_.load(file, width, height);
   if (surface) {
     // Opaque art loses its alpha channel: blending a whole-image opacity over it
     // is then much cheaper for the software renderer.
@@ -242,7 +233,8 @@ GlyphAtlas& Renderer::atlas(FontId font, float scale) {
   return *it->second;
 }
 
-void Renderer::draw_text(const DrawItem& d) {
+template <typename F>
+void Renderer::layout_text(const DrawItem& d, F&& glyph) {
   if (d.text.empty() || d.alpha <= 0 || d.xscale == 0 || d.yscale == 0) return;
   GlyphAtlas& atl = atlas(d.font, std::max(std::abs(d.xscale), std::abs(d.yscale)));
   if (!atl.fonts().ok()) return;
@@ -275,14 +267,19 @@ void Renderer::draw_text(const DrawItem& d) {
     for (char32_t c : lines[n]) {
       const Glyph& g = atl.glyph(c);
       if (g.page) {
-        blit(g.page, &g.src, left + static_cast<float>(pen + g.left) * unit * d.xscale,
-             line_top + static_cast<float>(g.top) * unit * d.yscale,
-             static_cast<float>(g.src.w) * unit * d.xscale, static_cast<float>(g.src.h) * unit * d.yscale,
-             d.color, d.alpha);
+        glyph(g, left + static_cast<float>(pen + g.left) * unit * d.xscale,
+              line_top + static_cast<float>(g.top) * unit * d.yscale,
+              static_cast<float>(g.src.w) * unit * d.xscale, static_cast<float>(g.src.h) * unit * d.yscale);
       }
       pen += g.advance;
     }
   }
+}
+
+void Renderer::draw_text(const DrawItem& d) {
+  layout_text(d, [&](const Glyph& g, float x, float y, float w, float h) {
+    blit(g.page, &g.src, x, y, w, h, d.color, d.alpha);
+  });
 }
 
 void Renderer::fill_rect(float x1, float y1, float x2, float y2, Color color, float alpha) {
@@ -333,6 +330,116 @@ void Renderer::round_rect(float x1, float y1, float x2, float y2, Color color, f
   if (!it->second) return;
   const SDL_FRect dst{x, y, static_cast<float>(w), static_cast<float>(h)};
   SDL_RenderCopyF(renderer_, it->second, nullptr, &dst);
+}
+
+Renderer::Bounds Renderer::bounds(const DrawItem& d) {
+  Bounds b;
+  auto add = [&](float x1, float y1, float x2, float y2) {  // canvas units, any corner order
+    b.x1 = std::min({b.x1, x1, x2});
+    b.y1 = std::min({b.y1, y1, y2});
+    b.x2 = std::max({b.x2, x1, x2});
+    b.y2 = std::max({b.y2, y1, y2});
+  };
+  switch (d.op) {
+    case DrawItem::Op::image:
+      if (const ArtImage* art = find_art(d.name)) {
+        const float x = d.x - static_cast<float>(art->origin_x) * d.xscale;
+        const float y = d.y - static_cast<float>(art->origin_y) * d.yscale;
+        add(x, y, x + static_cast<float>(art->width) * d.xscale, y + static_cast<float>(art->height) * d.yscale);
+      }
+      break;
+    case DrawItem::Op::text:
+      layout_text(d, [&](const Glyph&, float x, float y, float w, float h) { add(x, y, x + w, y + h); });
+      break;
+    case DrawItem::Op::rect:
+    case DrawItem::Op::roundrect: add(d.x, d.y, d.x2, d.y2); break;
+  }
+  if (b.x1 > b.x2) return b;  // draws nothing
+  // In output pixels, widened for linear filtering and rounding to whole pixels.
+  constexpr float kMargin = 2;
+  return {box_.offset_x + b.x1 * box_.scale - kMargin, box_.offset_y + b.y1 * box_.scale - kMargin,
+          box_.offset_x + b.x2 * box_.scale + kMargin, box_.offset_y + b.y2 * box_.scale + kMargin};
+}
+
+void Renderer::drop_frame() {
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  frame_w_ = frame_h_ = 0;
+}
+
+void Renderer::draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay) {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  if (frame_ && (w != frame_w_ || h != frame_h_)) drop_frame();
+  if (!frame_ && !frame_failed_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    frame_failed_ = !frame_;
+    // Copied pixel for pixel: no filtering, which the software GL drivers do slowly.
+    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    frame_w_ = w;
+    frame_h_ = h;
+    full = true;
+  }
+  if (!frame_) {  // no render targets: every frame is drawn whole onto the output
+    begin_frame();
+    draw(list);
+    if (overlay) overlay();
+    drawn_ = list;
+    return;
+  }
+  SDL_SetRenderTarget(renderer_, frame_);
+  Bounds dirty;
+  if (!full) {
+    // The items that differ, between a common start and a common end of the two lists.
+    const auto& old_items = drawn_.items();
+    const auto& new_items = list.items();
+    std::size_t head = 0;
+    while (head < old_items.size() && head < new_items.size() && old_items[head] == new_items[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < old_items.size() - head && tail < new_items.size() - head &&
+           old_items[old_items.size() - 1 - tail] == new_items[new_items.size() - 1 - tail])
+      ++tail;
+    auto widen = [&](const DrawItem& d) {
+      const Bounds b = bounds(d);
+      dirty = {std::min(dirty.x1, b.x1), std::min(dirty.y1, b.y1), std::max(dirty.x2, b.x2),
+               std::max(dirty.y2, b.y2)};
+    };
+    for (std::size_t i = head; i < old_items.size() - tail; ++i) widen(old_items[i]);
+    for (std::size_t i = head; i < new_items.size() - tail; ++i) widen(new_items[i]);
+    // Past half the canvas a whole redraw costs no more.
+    const float canvas_area = kCanvasWidth * kCanvasHeight * box_.scale * box_.scale;
+    if (dirty.x1 < dirty.x2 && (dirty.x2 - dirty.x1) * (dirty.y2 - dirty.y1) > canvas_area / 2) full = true;
+  }
+  if (full) {
+    begin_frame();
+    draw(list);
+    if (overlay) overlay();
+  } else if (dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2) {
+    const float cx1 = std::round(box_.offset_x), cy1 = std::round(box_.offset_y);
+    const float cx2 = cx1 + std::round(kCanvasWidth * box_.scale), cy2 = cy1 + std::round(kCanvasHeight * box_.scale);
+    const int x1 = static_cast<int>(std::floor(std::max(dirty.x1, cx1)));
+    const int y1 = static_cast<int>(std::floor(std::max(dirty.y1, cy1)));
+    const int x2 = static_cast<int>(std::ceil(std::min(dirty.x2, cx2)));
+    const int y2 = static_cast<int>(std::ceil(std::min(dirty.y2, cy2)));
+    if (x1 < x2 && y1 < y2) {
+      const SDL_Rect clip{x1, y1, x2 - x1, y2 - y1};
+      SDL_RenderSetClipRect(renderer_, &clip);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderFillRect(renderer_, &clip);
+      const Bounds area{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
+                        static_cast<float>(y2)};
+      for (const DrawItem& item : list.items()) {
+        const Bounds b = bounds(item);
+        if (b.x1 < area.x2 && b.x2 > area.x1 && b.y1 < area.y2 && b.y2 > area.y1) draw_item(item);
+      }
+    }
+  }
+  drawn_ = list;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
 }
 
 }  // namespace murattal

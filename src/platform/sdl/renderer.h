@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,6 +16,7 @@
 #include <unordered_map>
 
 #include "platform/draw_list.h"
+#include "platform/sdl/art_cache.h"
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/fonts.h"
 #include "platform/sdl/glyph_atlas.h"
@@ -26,7 +28,8 @@ class Renderer {
   // Height in canvas units of the font a text is drawn with at scale 1.
   static constexpr float kBaseTextSize = 40;
 
-  Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir);
+  // Art rasterised once is kept in art_cache between runs; empty: not kept.
+  Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std::filesystem::path art_cache = {});
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -48,6 +51,13 @@ class Renderer {
   // Draws all of texture into the canvas rectangle (x, y, w, h).
   void copy(SDL_Texture* texture, float x, float y, float w, float h, float alpha);
 
+  // Draws the frame into a texture kept from frame to frame, then copies it to the
+  // output: only the region where list differs from the list drawn last is drawn
+  // again, or everything when full. overlay draws over a whole redraw (the dialog).
+  void draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay = {});
+  // The list of the last draw_frame; empty after the textures were dropped.
+  const DrawList& drawn() const { return drawn_; }
+
   // Forgets every texture, for a render device that lost them.
   void drop_textures();
 
@@ -63,6 +73,15 @@ class Renderer {
   };
   void draw_image(const DrawItem& d);
   void draw_text(const DrawItem& d);
+  // Calls glyph(g, x, y, w, h) for each glyph of a text item, in canvas units.
+  template <typename F>
+  void layout_text(const DrawItem& d, F&& glyph);
+  // The output pixels an item may touch; x1 > x2 when it draws nothing.
+  struct Bounds {
+    float x1 = 1e9f, y1 = 1e9f, x2 = -1e9f, y2 = -1e9f;
+  };
+  Bounds bounds(const DrawItem& d);
+  void drop_frame();
   Image& image(std::string_view name, int frame, int width, int height);
   // Copies src of texture to the canvas area from (x, y) spanning (w, h); negative
   // spans mirror the image, as a negative scale does.
@@ -71,6 +90,7 @@ class Renderer {
 
   SDL_Renderer* renderer_;
   std::filesystem::path assets_dir_;
+  ArtCache art_cache_;
   FontChoice fonts_;
   Letterbox box_;
   std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;  // (font, pixel size)
@@ -80,7 +100,11 @@ class Renderer {
   // pixels and RGBA colour.
   using MaskKey = std::array<std::int64_t, 5>;
   std::map<MaskKey, SDL_Texture*> masks_;
-  std::set<std::string> reported_;  // missing files already told about on stderr
+  std::set<std::string> reported_;
+  SDL_Texture* frame_ = nullptr;  // the last frame drawn by draw_frame
+  int frame_w_ = 0, frame_h_ = 0;
+  bool frame_failed_ = false;     // the renderer has no render targets
+  DrawList drawn_;  // missing files already told about on stderr
 };
 
 }  // namespace murattal

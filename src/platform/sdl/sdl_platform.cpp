@@ -128,7 +128,7 @@ void SdlPlatform::update_output_size() {
   pixel_ratio_y_ = wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1;
 }
 
-void SdlPlatform::pace() {
+void SdlPlatform::wait_for_frame() {
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / kFrameRate;
   Uint64 now = SDL_GetPerformanceCounter();
@@ -136,12 +136,14 @@ void SdlPlatform::pace() {
     next_frame_ = now + period;  // first frame, or too far behind to catch up
     return;
   }
-  // With working vsync the present has already waited; a frame ahead by more
-  // than a fifth of a period means it did not.
+  // With working vsync a presented frame has already waited; a frame ahead by
+  // more than a fifth of a period means it did not, or nothing was presented.
+  // Events are handled as they come while it waits.
   if (!vsync_ || now + period / 5 < next_frame_) {
     while (now < next_frame_) {
-      Uint64 ms = (next_frame_ - now) * 1000 / freq;
-      SDL_Delay(ms > 1 ? static_cast<Uint32>(ms - 1) : 0);
+      const Uint64 ms = ((next_frame_ - now) * 1000 + freq - 1) / freq;
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e);
       now = SDL_GetPerformanceCounter();
     }
   }
@@ -149,8 +151,8 @@ void SdlPlatform::pace() {
 }
 
 bool SdlPlatform::begin_frame() {
-  pace();
   input_.begin_frame();
+  wait_for_frame();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
   input_.latch();
@@ -165,10 +167,12 @@ bool SdlPlatform::take_resume_notice() {
 
 void SdlPlatform::present(const DrawList& list) {
   update_output_size();
-  renderer_->begin_frame();
-  renderer_->draw(list);
-  dialog_.draw(*renderer_);
+  // The same picture is not drawn again: the last one stays on screen.
+  if (!redraw_ && list == renderer_->drawn()) return;
+  renderer_->draw_frame(list, redraw_ || dialog_.shown(), [this] { dialog_.draw(*renderer_); });
   SDL_RenderPresent(sdl_renderer_);
+  redraw_ = false;
+  ++presents_;
 }
 
 void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {
@@ -177,6 +181,7 @@ void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {
   if (dialog_.shown()) {
     dialog_.hover(p);
     if (type == SDL_MOUSEBUTTONUP) dialog_.release(p);
+    redraw_ = true;
     return;
   }
   if (type == SDL_MOUSEBUTTONDOWN) {
@@ -194,13 +199,21 @@ void SdlPlatform::handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
       switch (e.window.event) {
         case SDL_WINDOWEVENT_CLOSE: quit_ = true; break;
-        case SDL_WINDOWEVENT_SIZE_CHANGED: update_output_size(); break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          update_output_size();
+          redraw_ = true;
+          break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_DISPLAY_CHANGED: redraw_ = true; break;
         case SDL_WINDOWEVENT_MINIMIZED:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_FOCUS_LOST: away_ = true; break;
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_FOCUS_GAINED:
+          if (e.window.event != SDL_WINDOWEVENT_FOCUS_GAINED) redraw_ = true;
           if (away_) resumed_ = true;
           away_ = false;
           break;
@@ -217,6 +230,7 @@ void SdlPlatform::handle(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
       dialog_.drop_textures();
       renderer_->drop_textures();
+      redraw_ = true;
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which != SDL_TOUCH_MOUSEID)
@@ -282,7 +296,10 @@ void SdlPlatform::set_power_saving(bool on) {
   }
 }
 
-void SdlPlatform::show_message(const std::string& text) { input_.messages().show(text); }
+void SdlPlatform::show_message(const std::string& text) {
+  input_.messages().show(text);
+  redraw_ = true;
+}
 
 void SdlPlatform::open_url(const std::string& url) {
   if (SDL_OpenURL(url.c_str()) != 0) std::fprintf(stderr, "murattal: cannot open %s: %s\n", url.c_str(), SDL_GetError());

@@ -42,8 +42,12 @@ class SdlPlatform : public Platform {
   bool begin_frame();
   // True once after the window came back from the background or from losing focus.
   bool take_resume_notice();
-  // Draws the list and the message dialog over it, and shows the frame.
+  // Draws the list and the message dialog over it, and shows the frame; does
+  // nothing when neither changed since the last frame shown and the window needs
+  // no repaint (exposed, resized, moved to another display).
   void present(const DrawList& list);
+  // Frames drawn and shown so far.
+  long presents() const { return presents_; }
 
   // "role: family (file)" for each font in use, for --version and debugging.
   std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
@@ -71,7 +75,8 @@ class SdlPlatform : public Platform {
   void handle(const SDL_Event& e);
   void pointer(Uint32 type, float window_x, float window_y);
   void update_output_size();
-  void pace();
+  // Waits for the next 1/60 s tick, handling events meanwhile.
+  void wait_for_frame();
 
   SdlLibraries libs_;  // first in, last out
   OsType os_;
@@ -100,7 +105,9 @@ class SdlPlatform : public Platform {
   bool online_ = false;
   std::chrono::steady_clock::time_point online_checked_{};
   bool online_known_ = false;
-  Uint64 next_frame_ = 0;  // performance counter value of the next frame's start
+  Uint64 next_frame_ = 0;
+  bool redraw_ = true;  // the next present draws the whole frame, changed or not
+  long presents_ = 0;  // performance counter value of the next frame's start
 };
 
 }  // namespace murattal

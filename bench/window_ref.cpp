@@ -1,0 +1,34 @@
+// The window benchmark's reference: an empty SDL window of the app's first size
+// that clears and presents every frame with vsync. "window_ref [FRAMES]" closes
+// after FRAMES frames (0 or none: when the window is closed).
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "platform/sdl/canvas_map.h"
+
+int main(int argc, char** argv) {
+  const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+  SDL_Rect usable{0, 0, 1280, 800};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+  const murattal::WindowSize size = murattal::initial_window_size(usable.w, usable.h);
+  SDL_Window* window = SDL_CreateWindow("window_ref", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                                        size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Renderer* renderer =
+      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+  if (!renderer) return 1;
+  bool quit = false;
+  for (long frame = 0; !quit && (frames <= 0 || frame < frames); ++frame) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+      if (e.type == SDL_QUIT) quit = true;
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_RenderPresent(renderer);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
+}

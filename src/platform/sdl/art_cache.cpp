@@ -1,0 +1,142 @@
+// The rasterised-art cache: "MURART1\n", width and height as 32-bit little-endian
+// numbers, then the ARGB8888 rows without padding.
+
+#include "platform/sdl/art_cache.h"
+
+#include <SDL_image.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace murattal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kMagic[8] = {'M', 'U', 'R', 'A', 'R', 'T', '1', '\n'};
+constexpr std::uintmax_t kMaxSvgBytes = 16 << 20;
+constexpr int kMaxSide = 16384;
+
+// The whole of a regular file, or nothing.
+bool read_file(const fs::path& path, std::uintmax_t limit, std::string& out) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) return false;
+  const std::uintmax_t size = fs::file_size(path, ec);
+  if (ec || size > limit) return false;
+  std::ifstream in(path, std::ios::binary);
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return in.good() || in.eof();
+}
+
+std::uint64_t fnv1a(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+  return h;
+}
+
+void put32(std::string& out, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t get32(const std::string& in, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t{static_cast<unsigned char>(in[at + i])} << (8 * i);
+  return v;
+}
+
+}  // namespace
+
+fs::path ArtCache::default_dir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg == '/') return fs::path(xdg) / "murattal";
+  const char* home = std::getenv("HOME");
+  if (home && *home == '/') return fs::path(home) / ".cache" / "murattal";
+  return {};
+}
+
+SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height) {
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  std::string bytes;
+  if (!read_file(svg, kMaxSvgBytes, bytes)) return nullptr;
+  char name[64];
+  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(bytes)), width,
+                height);
+  const fs::path file = dir_.empty() ? fs::path() : dir_ / name;
+  if (!file.empty())
+    if (SDL_Surface* cached = read(file)) return cached;
+
+  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+  SDL_Surface* drawn = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
+  if (rw) SDL_RWclose(rw);
+  if (!drawn) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(drawn);
+  if (argb && !file.empty()) write(file, argb);
+  return argb;
+}
+
+SDL_Surface* ArtCache::read(const fs::path& file) const {
+  // The rasteriser keeps the art's shape, so the size read may differ a little from the size asked.
+  std::string data;
+  constexpr std::size_t kHeader = sizeof kMagic + 8;
+  constexpr std::uintmax_t kLimit = kHeader + std::uintmax_t{kMaxSide} * kMaxSide * 4;
+  if (!read_file(file, kLimit, data) || data.size() < kHeader || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
+    return nullptr;
+  const std::uint32_t w = get32(data, sizeof kMagic), h = get32(data, sizeof kMagic + 4);
+  if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
+  const std::size_t row = std::size_t{w} * 4;
+  if (data.size() != kHeader + row * h) return nullptr;
+  SDL_Surface* s =
+      SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  const char* pixels = data.data() + kHeader;
+  for (std::uint32_t y = 0; y < h; ++y)
+    std::memcpy(static_cast<char*>(s->pixels) + std::size_t{y} * s->pitch, pixels + row * y, row);
+  return s;
+}
+
+void ArtCache::write(const fs::path& file, SDL_Surface* surface) const {
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (!fs::is_directory(dir_, ec)) return;
+  std::string data(kMagic, sizeof kMagic);
+  put32(data, static_cast<std::uint32_t>(surface->w));
+  put32(data, static_cast<std::uint32_t>(surface->h));
+  const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
+  for (int y = 0; y < surface->h; ++y)
+    data.append(static_cast<const char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch, row);
+  // Written aside and renamed into place, so a reader never sees half a file.
+  const fs::path temp = file.string() + "." + std::to_string(getpid()) + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    if (!out.good()) {
+      out.close();
+      fs::remove(temp, ec);
+      return;
+    }
+  }
+  fs::rename(temp, file, ec);
+  if (ec) fs::remove(temp, ec);
+  prune();
+}
+
+void ArtCache::prune() const {
+  std::error_code ec;
+  std::vector<std::pair<fs::file_time_type, fs::path>> files;
+  for (const auto& entry : fs::directory_iterator(dir_, ec))
+    if (entry.path().extension() == ".px") files.emplace_back(entry.last_write_time(ec), entry.path());
+  if (files.size() <= static_cast<std::size_t>(kMaxFiles)) return;
+  std::sort(files.begin(), files.end());
+  for (std::size_t i = 0; i + kMaxFiles < files.size(); ++i) fs::remove(files[i].second, ec);
+}
+
+}  // namespace murattal

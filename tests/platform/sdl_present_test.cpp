@@ -1,0 +1,217 @@
+// The window draws a frame only when it changed, and then redraws only the
+// changed region: both checked against the dummy video driver and the software
+// renderer, with a present counter and pixel comparisons against whole redraws.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/recording_ad_sdk.h"
+#include "platform/sdl/art_cache.h"
+#include "platform/sdl/renderer.h"
+#include "platform/sdl/sdl_libs.h"
+#include "platform/sdl/sdl_platform.h"
+
+namespace murattal {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path temp_dir(const char* stem) {
+  std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
+  return mkdtemp(tmpl.data());
+}
+
+class PresentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = temp_dir("murattal_present");
+    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    SdlOptions o;
+    o.window_height = 640;
+    o.audio = false;
+    std::string error;
+    p_ = SdlPlatform::create(OsType::linux, sdk_, tracking_, o, &error);
+    ASSERT_NE(p_, nullptr) << error;
+  }
+  void TearDown() override {
+    p_.reset();
+    unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(dir_);
+  }
+  static void window_event(Uint8 which) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = which;
+    SDL_PushEvent(&e);
+  }
+
+  fs::path dir_;
+  RecordingAdSdk sdk_;
+  RecordingTracking tracking_{sdk_};
+  std::unique_ptr<SdlPlatform> p_;
+};
+
+TEST_F(PresentTest, OnlyChangedFramesOrRepaintsArePresented) {
+  DrawList menu;
+  menu.rect(0, 0, 720, 1280, Color{10, 20, 40});
+  menu.text("abc", 100, 100, HAlign::left, VAlign::top);
+  DrawList pulse = menu;
+  pulse.roundrect(50, 360, 650, 510, kWhite, 1, true);
+
+  struct Step {
+    const char* what;
+    const DrawList& list;
+    Uint8 window_event;  // 0: none
+    bool message;
+    long presents_after;
+  };
+  const std::vector<Step> steps{
+      {"first frame", menu, 0, false, 1},
+      {"same list", menu, 0, false, 1},
+      {"same list again", menu, 0, false, 1},
+      {"changed list", pulse, 0, false, 2},
+      {"unchanged after the change", pulse, 0, false, 2},
+      {"exposed", pulse, SDL_WINDOWEVENT_EXPOSED, false, 3},
+      {"moved to another display", pulse, SDL_WINDOWEVENT_DISPLAY_CHANGED, false, 4},
+      {"resized", pulse, SDL_WINDOWEVENT_SIZE_CHANGED, false, 5},
+      {"focus only", pulse, SDL_WINDOWEVENT_FOCUS_GAINED, false, 5},
+      {"message shown", pulse, 0, true, 6},
+      {"message unchanged", pulse, 0, false, 6},
+      {"list changes under the message", menu, 0, false, 7},
+  };
+  for (const Step& s : steps) {
+    if (s.window_event) window_event(s.window_event);
+    if (s.message) p_->show_message("App is restarting ...");
+    ASSERT_TRUE(p_->begin_frame());
+    p_->present(s.list);
+    EXPECT_EQ(p_->presents(), s.presents_after) << s.what;
+  }
+}
+
+// The software renderer on a surface, the frame read back from it.
+class Canvas {
+ public:
+  explicit Canvas(const fs::path& assets) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+    sdl_ = SDL_CreateSoftwareRenderer(surface_);
+    renderer_ = std::make_unique<Renderer>(sdl_, assets);
+    renderer_->set_output_size(360, 640);
+  }
+  ~Canvas() {
+    renderer_.reset();
+    SDL_DestroyRenderer(sdl_);
+    SDL_FreeSurface(surface_);
+  }
+  Canvas(const Canvas&) = delete;
+  Canvas& operator=(const Canvas&) = delete;
+
+  std::vector<Uint32> draw(const DrawList& list, bool full) {
+    renderer_->draw_frame(list, full);
+    SDL_RenderFlush(sdl_);
+    std::vector<Uint32> px(360 * 640);
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 360 * 4);
+    return px;
+  }
+
+ private:
+  SdlLibraries libs_;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
+  const fs::path dir = temp_dir("murattal_region");
+  fs::create_directories(dir / "images");
+  std::ofstream(dir / "images" / "back_spr_0.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+      << R"(<circle cx="50" cy="50" r="45" fill="#ffcc00"/></svg>)";
+
+  auto base = [] {
+    DrawList d;
+    d.rect(0, 0, 720, 1280, Color{10, 20, 40});
+    d.roundrect(50, 900, 650, 1000, kBlack, 0.5f);
+    return d;
+  };
+  std::vector<DrawList> frames;
+  DrawList d = base();
+  d.image("back_spr", 0, 200, 300);
+  d.text("abc", 100, 100, HAlign::left, VAlign::top);
+  frames.push_back(d);
+  d = base();  // the image moves and grows
+  d.image("back_spr", 0, 230, 320, 1.3f, 1.3f);
+  d.text("abc", 100, 100, HAlign::left, VAlign::top);
+  frames.push_back(d);
+  d = base();  // the text changes, the image goes back
+  d.image("back_spr", 0, 200, 300);
+  d.text("abd xyz", 100, 100, HAlign::left, VAlign::top, 1.5f, 1.5f, kRed);
+  frames.push_back(d);
+  d = DrawList{};  // the bottom box disappears, the list gets shorter
+  d.rect(0, 0, 720, 1280, Color{10, 20, 40});
+  d.image("back_spr", 0, 200, 300);
+  frames.push_back(d);
+  d.roundrect(300, 600, 400, 700, kWhite, 1, true);  // an item is added on top
+  d.image("back_spr", 0, 350, 650, -1, 1, 0.5f);
+  frames.push_back(d);
+  frames.push_back(d);  // nothing changed
+
+  Canvas incremental(dir), whole(dir);
+  for (std::size_t k = 0; k < frames.size(); ++k) {
+    const std::vector<Uint32> got = incremental.draw(frames[k], false);
+    const std::vector<Uint32> want = whole.draw(frames[k], true);
+    int differ = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
+    EXPECT_EQ(differ, 0) << "frame " << k;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
+  SdlLibraries libs;
+  const fs::path dir = temp_dir("murattal_art_cache");
+  const fs::path svg = dir / "art.svg";
+  std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">)"
+                     << R"(<rect x="0" y="0" width="20" height="30" fill="#ff0000"/></svg>)";
+  ArtCache cache(dir / "cache");
+  auto pixels = [](SDL_Surface* s) {
+    std::vector<Uint32> v;
+    for (int y = 0; s && y < s->h; ++y)
+      for (int x = 0; x < s->w; ++x) v.push_back(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]);
+    SDL_FreeSurface(s);
+    return v;
+  };
+  const std::vector<Uint32> first = pixels(cache.load(svg, 40, 30));
+  ASSERT_EQ(first.size(), 40u * 30u);
+  EXPECT_EQ(first[0], 0xFFFF0000u);
+  EXPECT_EQ(first[39] >> 24, 0u);
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(dir / "cache")) files.push_back(e.path());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(pixels(cache.load(svg, 40, 30)), first) << "read back from the cache";
+
+  const std::vector<std::string> damage{"", "MURART1\n", std::string(5000, '\x7f'),
+                                        "MURART1\n\x28\0\0\0\x1e\0\0\0short"};
+  for (const std::string& bad : damage) {
+    std::ofstream(files[0], std::ios::binary | std::ios::trunc) << bad;
+    EXPECT_EQ(pixels(cache.load(svg, 40, 30)), first) << "damaged cache file of " << bad.size() << " bytes";
+    EXPECT_EQ(fs::file_size(files[0]), 16u + 40u * 30u * 4u) << "rewritten";
+  }
+  std::ofstream(svg, std::ios::app) << "<!-- edited -->";
+  EXPECT_EQ(pixels(cache.load(svg, 40, 30)), first);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator{}), 2) << "new content, new key";
+  EXPECT_EQ(cache.load(dir / "missing.svg", 40, 30), nullptr);
+  EXPECT_EQ(cache.load(dir, 40, 30), nullptr) << "a folder is no art file";
+  ArtCache nowhere;
+  EXPECT_EQ(pixels(nowhere.load(svg, 40, 30)), first) << "no cache folder: rasterised each time";
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace murattal
