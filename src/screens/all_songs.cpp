@@ -1,17 +1,116 @@
-// The all-songs screen, state "all_song".
+// The all-songs screen, state "all_song": the catalogue as song rows for the
+// selected group or all groups, narrowed by the filter tabs and the search.
 #include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
 
+#include "screens/controls.h"
 #include "screens/screens.h"
+#include "screens/song_row.h"
+#include "state/screen_states.h"
 
 namespace murattal {
 
 namespace {
-constexpr int kRestingRows = 5;  // a short filtered list rests with five rows' room below it
+
+constexpr int kRestingRows = 5;        // a short filtered list rests with five rows' room below it
+constexpr double kHeaderShown = 367;   // header controls only while the list is at or near its top
+constexpr float kPickerX = 600, kPickerTop = 186, kPickerBottom = 300;
+constexpr float kLabelX = 600, kLabelY = 240, kLabelScale = 0.75f;
+constexpr float kTabTop = 120, kTabWidth = 154, kTabHeight = 46;
+constexpr float kTabLabelDx = 156, kTabLabelY = 140, kTabLabelScale = 0.9f, kTabLabelAlpha = 0.7f;
+constexpr float kTitleY = 90, kTitleScale = 0.8f;
+
+struct Tab {
+  float left;
+  std::string_view filter;
+  std::string Titles::*label;
+};
+constexpr std::array<Tab, 3> kTabs{{
+    {9, "all", &Titles::all_title},
+    {179, "fav", &Titles::fav_title},
+    {349, "downloaded", &Titles::download_title},
+}};
 
 int favourite_count(const Globals& g) {
   return static_cast<int>(std::count_if(g.fav.begin(), g.fav.end(), [](int f) { return f != 0; }));
 }
+
+bool is_favourite(const Globals& g, int song) {
+  return song < static_cast<int>(g.fav.size()) && g.fav[song] != 0;
+}
+
+void group_picker(Ui& ui) {
+  const Box b{kPickerX, kPickerTop, kCanvasWidth, kPickerBottom};
+  ui.draw.image("select_artist_spr", over(ui, b) ? 1 : 0, b.x1, b.y1);
+  if (list_tapped(ui, b)) ui.m.state = kStateSelectArtist;
+}
+
+void group_label(Ui& ui) {
+  const int s = ui.g.artist_selected;
+  const bool one_group = s >= 0 && s < static_cast<int>(ui.g.artist_selected_name.size());
+  ui.draw.text(one_group ? ui.g.artist_selected_name[s] : ui.m.titles.all_title, kLabelX, kLabelY,
+               HAlign::right, VAlign::middle, kLabelScale, kLabelScale, ui.m.select_songer_color);
+}
+
+// The selected group's songs, or every group's; end exclusive.
+std::pair<int, int> song_range(const Globals& g) {
+  const int groups = std::min<int>(g.max_artist, static_cast<int>(g.songer_i_end.size()));
+  if (groups <= 0) return {0, 0};
+  const int s = g.artist_selected;
+  if (s >= 0 && s < groups) return {g.songer_i_start[s], g.songer_i_end[s]};
+  return {g.songer_i_start[0], g.songer_i_end[groups - 1]};
+}
+
+void song_rows(Ui& ui) {
+  const std::string& filter = ui.m.list_state;
+  const auto [first, end] = song_range(ui.g);
+  RowLayout rows(ui);
+  for (int song = first; song < end; ++song) {
+    if (filter == "fav" && !is_favourite(ui.g, song)) continue;
+    if (filter == "downloaded" && !song_present(ui, song)) continue;
+    rows.add(song);
+  }
+  rows.finish();
+}
+
+int count_downloaded(const Ui& ui) {
+  int n = 0;
+  for (int song = 0; song <= ui.g.max_song; ++song) n += song_present(ui, song);
+  return n;
+}
+
+void filter_tabs(Ui& ui) {
+  MainApp& m = ui.m;
+  for (const Tab& t : kTabs) {
+    const Box b{t.left, kTabTop, t.left + kTabWidth, kTabTop + kTabHeight};
+    ui.draw.image("tab_spr", m.list_state == t.filter ? 1 : 0, b.x1, b.y1);
+    ui.draw.text(m.titles.*(t.label), t.left + kTabLabelDx, kTabLabelY, HAlign::right, VAlign::middle,
+                 kTabLabelScale, kTabLabelScale, kWhite, kTabLabelAlpha);
+    if (!list_tapped(ui, b)) continue;
+    if (t.filter == "downloaded") m.downloaded_count = count_downloaded(ui);
+    m.list_state = t.filter;
+  }
+}
+
 }  // namespace
+
+void all_song_screen(Ui& ui) {
+  MainApp& m = ui.m;
+  draw_overlay(ui);
+  if (m.slide._y_slide > kHeaderShown) {
+    group_picker(ui);
+    group_label(ui);
+    search_button(ui, true);
+  }
+  if (m.downloading == 0) song_rows(ui);
+  back_menu(ui, 20, 10, true);
+  ui.draw.image("header_spr", 0, 0, 0);
+  if (m.downloading == 0) filter_tabs(ui);
+  back_menu(ui, 67, 50, true);
+  draw_header_lines(ui, m.titles.all_title, kTitleY, kTitleScale);
+}
 
 std::optional<double> all_song_limit(const Globals& g, const MainApp& m) {
   if (m.list_state == "fav") return (favourite_count(g) - kRestingRows) * kRowPitch;

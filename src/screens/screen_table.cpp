@@ -11,10 +11,10 @@ namespace {
 
 constexpr std::array<ScreenEntry, 10> kScreens{{
     {kStateMain, menu_scr_screen, nullptr, nullptr, true},
-    {kStateAllSong, placeholder_screen, all_song_limit, &Titles::all_title, true},
-    {kStateHistory, placeholder_screen, history_limit, &Titles::history_title, true},
-    {kStateMorePlay, placeholder_screen, moreplay_limit, &Titles::freq_title, true},
-    {kStateMyList, placeholder_screen, mylist_limit, &Titles::my_list_title, true},
+    {kStateAllSong, all_song_screen, all_song_limit, &Titles::all_title, true},
+    {kStateHistory, history_screen, history_limit, &Titles::history_title, true},
+    {kStateMorePlay, moreplay_screen, moreplay_limit, &Titles::freq_title, true},
+    {kStateMyList, mylist_screen, mylist_limit, &Titles::my_list_title, true},
     {kStateSongShow, placeholder_screen, nullptr, nullptr, false},
     {kStateSelectArtist, select_artist_screen, group_list_limit, &Titles::select_songer_title, false},
     {kStateSetting, setting_screen, nullptr, &Titles::setting_title, true},

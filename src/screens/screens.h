@@ -3,6 +3,7 @@
 // in the screen table (screen_table.h).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 
 #include "screens/ui.h"
@@ -16,9 +17,13 @@ inline constexpr double kRowPitch = 140;
 void menu_scr_screen(Ui& ui);
 
 // "all_song": the catalogue as song rows, filtered by group, filter and search.
+void all_song_screen(Ui& ui);
 std::optional<double> all_song_limit(const Globals& g, const MainApp& m);
 
 // "history_latest", "moreplay_playlist", "mylist_playlist": the three playlists.
+void history_screen(Ui& ui);
+void moreplay_screen(Ui& ui);
+void mylist_screen(Ui& ui);
 std::optional<double> history_limit(const Globals& g, const MainApp& m);
 std::optional<double> moreplay_limit(const Globals& g, const MainApp& m);
 std::optional<double> mylist_limit(const Globals& g, const MainApp& m);
@@ -32,6 +37,15 @@ void select_artist_screen(Ui& ui);
 // "setting" and "about".
 void setting_screen(Ui& ui);
 void about_screen(Ui& ui);
+
+// The search control of the song lists, at the left (all songs) or the right
+// position (playlists); draws the echo and the exit control while a search is open.
+void search_button(Ui& ui, bool left);
+// The song passes the open search: its search name begins with the typed text.
+// Every song passes while no search is open.
+bool searching_scr(const Ui& ui, int song);
+// Cuts the typed text to its first `limit` characters.
+void keyboard_string_limit(Keyboard& k, std::size_t limit);
 
 // A state whose screen is drawn by its frame only: overlay, header with the
 // state's title, and the back control.
