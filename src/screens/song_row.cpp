@@ -37,7 +37,7 @@ void play_song(Ui& ui, int song, const std::string& path) {
   m.pause = 0;
   m.length = -1;
   m.rate = 0;
-  e_play(ui.platform, m.audio, m.timers, path);
+  e_play(ui.platform, m.audio, m.timers, (ui.workdir / path).string());
   show_banner(ui.g, ui.platform);
   m.current_artist = get_current_artist(ui.g, song);
   m.previous_ysli = m.slide.ysli;
@@ -68,7 +68,7 @@ void row_texts(Ui& ui, float y, int song, Color name_color, Color group_color, f
 bool song_present(const Ui& ui, int song) {
   const std::string path = song_path(ui.g, song);
   std::error_code ec;
-  return !path.empty() && std::filesystem::exists(ui.workdir / path, ec);
+  return !path.empty() && std::filesystem::is_regular_file(ui.workdir / path, ec);
 }
 
 bool Draw_audio_button(Ui& ui, double y, int song) {
