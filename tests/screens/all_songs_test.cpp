@@ -1,0 +1,146 @@
+// The all-songs screen: song ranges and filters, downloaded_count, the header
+// controls only near the top, the still-list test of the tabs, and the download.
+#include <gtest/gtest.h>
+
+#include "list_util.h"
+
+namespace murattal::testing {
+namespace {
+
+constexpr float kTabY = 143;
+constexpr float kAllTabX = 86, kFavTabX = 256, kDownloadedTabX = 426;
+
+std::vector<int> songs(int first, int end) {
+  std::vector<int> out;
+  for (int s = first; s < end; ++s) out.push_back(s);
+  return out;
+}
+
+TEST(AllSongs, FiltersListTheirSongsOfTheSelectedRange) {
+  struct Case {
+    int group;
+    float tab_x;
+    std::vector<int> rows;  // the rows drawn at rest: six fit in the band
+    const char* list_state;
+  };
+  // Present: 1, 5 (group 0) and 30 (group 1); favourites: 5 and 40.
+  const Case cases[] = {
+      {-1, kAllTabX, songs(0, 6), "all"},
+      {1, kAllTabX, songs(21, 27), "all"},
+      {-1, kFavTabX, {5, 40}, "fav"},
+      {0, kFavTabX, {5}, "fav"},
+      {2, kFavTabX, {}, "fav"},
+      {-1, kDownloadedTabX, {1, 5, 30}, "downloaded"},
+      {0, kDownloadedTabX, {1, 5}, "downloaded"},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    open_all_songs(h);
+    for (int s : {1, 5, 30}) put_song(h, s);
+    h.app.g.fav[5] = h.app.g.fav[40] = 1;
+    h.app.g.artist_selected = c.group;
+    h.tap(c.tab_x, kTabY);
+    h.frames(1);
+    EXPECT_EQ(h.m().list_state, c.list_state);
+    EXPECT_EQ(row_names(h), names_of(h, c.rows)) << c.group << " " << c.list_state;
+    // The downloaded count is over the whole catalogue, whichever group is selected.
+    EXPECT_EQ(h.m().downloaded_count, c.tab_x == kDownloadedTabX ? 3 : 0);
+  }
+}
+
+TEST(AllSongs, DownloadedCountIsTakenWhenTheTabIsTapped) {
+  Harness h;
+  open_all_songs(h);
+  put_song(h, 2);
+  h.tap(kDownloadedTabX, kTabY);
+  EXPECT_EQ(h.m().downloaded_count, 1);
+  h.frames(1);
+  EXPECT_DOUBLE_EQ(h.m().slide.limite_abajo, (1 - 5) * 140);
+  put_song(h, 3);  // listed at once, counted at the next tap
+  h.frames(1);
+  EXPECT_EQ(row_names(h).size(), 2u);
+  EXPECT_EQ(h.m().downloaded_count, 1);
+  h.frames(120);  // the short list springs down to its rest; tabs wait for it
+  h.tap(kDownloadedTabX, kTabY);
+  EXPECT_EQ(h.m().downloaded_count, 2);
+}
+
+TEST(AllSongs, TabsIgnoreATapAtTheEndOfADrag) {
+  Harness h;
+  open_all_songs(h);
+  h.sim.touch_down(kFavTabX, 125);
+  h.frames(1);
+  h.sim.touch_move(kFavTabX, kTabY);
+  h.frames(1);
+  h.sim.touch_up();
+  h.frames(1);
+  EXPECT_EQ(h.m().list_state, "all");
+}
+
+TEST(AllSongs, HeaderControlsOnlyWhileTheListIsNearItsTop) {
+  struct Case {
+    double y_slide;
+    bool shown;
+  };
+  const Case cases[] = {{396, true}, {368, true}, {367, false}, {200, false}};
+  for (const Case& c : cases) {
+    Harness h;
+    open_all_songs(h);
+    h.m().is_search = true;
+    h.sim.keyboard().typed_text() = "الف";
+    scroll_to(h, c.y_slide);
+    EXPECT_EQ(drawn(h, "select_artist_spr").size(), c.shown ? 1u : 0u) << c.y_slide;
+    EXPECT_EQ(drawn(h, "search_spr").size(), c.shown ? 1u : 0u) << c.y_slide;
+    EXPECT_EQ(texts_at_x(h, 600).size(), c.shown ? 1u : 0u) << c.y_slide;  // the group label
+    EXPECT_EQ(drawn(h, "tab_spr").size(), 3u);
+    EXPECT_EQ(h.m().count_song_search, 5);  // the search stays in force
+    h.tap(660, 240);
+    EXPECT_EQ(h.m().state, c.shown ? "select_artist" : "all_song") << c.y_slide;
+  }
+}
+
+TEST(AllSongs, GroupLabelNamesTheSelection) {
+  Harness h;
+  open_all_songs(h);
+  const auto label = [&h] { return texts_at_x(h, 600).at(0); };
+  EXPECT_EQ(label().text, h.m().titles.all_title);
+  EXPECT_EQ(label().color, (Color{221, 234, 245}));
+  EXPECT_FLOAT_EQ(label().xscale, 0.75f);
+  h.app.g.artist_selected = 2;
+  h.frames(1);
+  EXPECT_EQ(label().text, h.app.g.artist_selected_name[2]);
+}
+
+TEST(AllSongs, BothBackControlsLeadToTheMainMenu) {
+  struct Case {
+    float x, y;
+    const char* state;
+  };
+  const Case cases[] = {{0, 30, "main"}, {69, 59, "main"}, {100, 90, "main"}, {116, 99, "main"},
+                        {118, 50, "all_song"}};
+  for (const Case& c : cases) {
+    Harness h;
+    open_all_songs(h);
+    h.tap(c.x, c.y);
+    EXPECT_EQ(h.m().state, c.state) << c.x << "," << c.y;
+  }
+}
+
+TEST(AllSongs, ADownloadHidesTheRowsAndTabsButNotTheHeaderControls) {
+  Harness h;
+  open_all_songs(h);
+  h.tap(360, 396);  // song 0 is missing
+  ASSERT_EQ(h.m().downloading, 1);
+  h.frames(1);
+  EXPECT_TRUE(drawn(h, "buttonSPR").empty());
+  EXPECT_TRUE(drawn(h, "tab_spr").empty());
+  EXPECT_EQ(drawn(h, "select_artist_spr").size(), 1u);
+  h.tap(360, 396);
+  EXPECT_EQ(h.m().downloading, 1);
+  EXPECT_EQ(h.m().timers.left[FrameTimers::kArchiveRequest], 117);  // not started again
+  h.tap(67, 50);
+  EXPECT_EQ(h.m().state, "main");
+}
+
+}  // namespace
+}  // namespace murattal::testing
