@@ -17,13 +17,6 @@ constexpr float kIconTop = 186, kIconBottom = 300, kIconWidth = 120;
 constexpr float kEchoDx = -10, kEchoY = 240, kEchoScale = 0.6f;
 constexpr float kExitDx1 = -245, kExitDx2 = -55, kExitTop = 185, kExitBottom = 225;
 
-// Return as the keyboard reports it in this frame only.
-bool Keyboard_ReturnKey_pressed(const Keyboard& k) {
-  constexpr int kReturn = 13, kLineFeed = 10;
-  return k.key_pressed(kReturn) || k.key_pressed(kLineFeed) || k.key_released(kReturn) ||
-         k.key_released(kLineFeed);
-}
-
 }  // namespace
 
 void keyboard_string_limit(Keyboard& k, std::size_t limit) {

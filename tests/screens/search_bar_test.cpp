@@ -174,10 +174,12 @@ class LineFeedKeyboard : public Keyboard {
   char32_t last_char() const override { return U'\n'; }
   int last_key() const override { return 10; }
   int held_key() const override { return 0; }
-  bool key_pressed(int code) const override { return code == pressed; }
+  bool key_pressed(int code) const override { return code == key_down; }
   bool key_released(int) const override { return false; }
+  bool char_typed(char32_t) const override { return false; }
+  bool pressed(Key) const override { return false; }
   bool up = true;
-  int pressed = 0;
+  int key_down = 0;
   std::string text;
 };
 
@@ -189,7 +191,7 @@ TEST(SearchBar, ReturnCountsOnlyInTheFrameItIsReported) {
   Ui ui{h.app.g, h.m(), h.app.draw(), h.sim, h.sim.touch(), k, h.dir(), h.app};
   search_button(ui, true);
   EXPECT_TRUE(k.is_up());  // an earlier Return does not lower it again
-  k.pressed = 13;
+  k.key_down = 13;
   search_button(ui, true);
   EXPECT_FALSE(k.is_up());
 }
