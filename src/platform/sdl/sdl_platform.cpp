@@ -274,7 +274,8 @@ std::string SdlPlatform::time_of_day_text() {
   std::tm local{};
   localtime_r(&t, &local);
   char buf[64];
-  std::size_t n = std::strftime(buf, sizeof buf, "%X", &local);
+  // Hours and minutes: with seconds the text would run past the canvas edge at x 580.
+  std::size_t n = std::strftime(buf, sizeof buf, "%H:%M", &local);
   return std::string(buf, n);
 }
 

@@ -113,7 +113,7 @@ std::string SimPlatform::time_of_day_text() {
   std::tm tm{};
   gmtime_r(&t, &tm);
   char text[16];
-  std::strftime(text, sizeof text, "%H:%M:%S", &tm);
+  std::strftime(text, sizeof text, "%H:%M", &tm);
   return text;
 }
 
