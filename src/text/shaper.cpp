@@ -1,12 +1,16 @@
 // Arabic shaping: the padded right-to-left walk that picks each letter's
 // presentation form and keeps runs of other characters in their own order.
 // Called from the catalogue, the titles, the time texts and the search echo; keeps no state.
+// One forward pass decodes and classifies, one backward pass writes UTF-8
+// straight into the result, whose exact length the first pass has counted.
 #include "text/shaper.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <bit>
+#include <cstring>
 #include <memory>
 
 #include "text/utf8.h"
@@ -102,20 +106,23 @@ constexpr char32_t kNonJoiningPrev[] = {
 constexpr char32_t kNonJoiningNext[] = {U' ', U'.', 0x060C};
 
 // What a character is as a neighbour, after the substitution of "nothing",
-// codes below 255 and U+061F by ".".
+// codes below 255 and U+061F by ".", and whether it has an entry.
 enum Flag : std::uint8_t {
   kMark = 1,         // U+064B..U+065F: skipped once when finding a neighbour
   kDot = 2,          // reads as "."
   kNoJoinPrev = 4,   // a following letter does not join it
   kNoJoinNext = 8,   // a preceding letter does not join it
+  kSpace = 16,       // U+0020
+  kEntry = 32,       // has an entry in the letter table
 };
 constexpr std::uint8_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
 
-// One character's entry and neighbour flags. Trivial, so the per-call scratch
-// arrays of cells cost nothing to set up.
+// One character's entry and neighbour flags. The glyph is base + (offset & mask):
+// mask 3 for a dual-joining entry, 1 for a right-joining one (2->0, 3->1), 0 for
+// a fixed glyph. Trivial, so the per-call scratch array costs nothing to set up.
 struct Cell {
-  std::uint16_t glyph;
-  Kind kind;
+  std::uint16_t base;
+  std::uint8_t mask;
   std::uint8_t flags;
 };
 
@@ -123,8 +130,12 @@ constexpr bool contains(const auto& set, char32_t c) {
   return std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
-// Dense per-block index over the tables above, built at compile time so that a
-// character is classified with one subtraction and one load.
+constexpr std::uint8_t mask_of(Kind kind) {
+  return kind == Kind::dual ? 3 : kind == Kind::right ? 1 : 0;
+}
+
+// Dense index over the tables above, built at compile time so that a character
+// is classified with one load.
 template <char32_t First, std::size_t Size>
 struct Block {
   std::array<Cell, Size> cells{};
@@ -135,64 +146,100 @@ struct Block {
   constexpr void add(char32_t code, Kind kind, char32_t glyph) {
     if (!holds(code)) return;
     Cell& cell = cells[code - First];
-    if (cell.kind == Kind::none) ++entries;  // a duplicate leaves the count short
-    cell.kind = kind;
-    cell.glyph = static_cast<std::uint16_t>(glyph);
+    if (!(cell.flags & kEntry)) ++entries;  // a duplicate leaves the count short
+    cell.flags |= kEntry;
+    cell.mask = mask_of(kind);
+    cell.base = static_cast<std::uint16_t>(glyph);
   }
 };
 
 template <char32_t First, std::size_t Size>
 consteval Block<First, Size> make_block() {
   Block<First, Size> block{};
-  for (const Entry& e : kLetterTable) block.add(e.code, e.kind, e.glyph);
-  for (char32_t c : kSelfBasedForms) block.add(c, Kind::dual, c);
   for (std::size_t k = 0; k < Size; ++k) {
     const char32_t c = First + static_cast<char32_t>(k);
     std::uint8_t& f = block.cells[k].flags;
+    if (c < 255 || c == 0x061F) f |= kDotFlags;
+    if (c == U' ') f |= kSpace;
     if (c > 1610 && c < 1632) f |= kMark;
-    if (c == 0x061F) f |= kDotFlags;
     if (contains(kNonJoiningPrev, c)) f |= kNoJoinPrev;
     if (contains(kNonJoiningNext, c)) f |= kNoJoinNext;
   }
+  for (const Entry& e : kLetterTable) block.add(e.code, e.kind, e.glyph);
+  for (char32_t c : kSelfBasedForms) block.add(c, Kind::dual, c);
   return block;
 }
 
-constexpr auto kArabic = make_block<0x0600, 0x100>();
+// Every code point below U+0800 (what one or two UTF-8 bytes can hold), and the
+// presentation-form blocks; every other character has no entry and joins.
+constexpr auto kLow = make_block<0, 0x800>();
 constexpr auto kForms = make_block<0xFB50, 0x3B0>();
 
-static_assert(kArabic.entries + kForms.entries ==
+static_assert(kLow.entries + kForms.entries ==
                   std::size(kLetterTable) + std::size(kSelfBasedForms),
               "each shaped character has exactly one entry, inside an indexed block");
 
 consteval bool neighbour_sets_indexed() {
   for (char32_t c : kNonJoiningPrev) {
-    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+    if (!kLow.holds(c) && !kForms.holds(c)) return false;
   }
   for (char32_t c : kNonJoiningNext) {
-    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+    if (!kLow.holds(c) && !kForms.holds(c)) return false;
   }
   return true;
 }
-static_assert(neighbour_sets_indexed(), "members of the neighbour sets read as \".\" or are indexed");
+static_assert(neighbour_sets_indexed(), "members of the neighbour sets are indexed");
 
-// Entry and neighbour flags of any character; 0 stands for "nothing".
 constexpr Cell classify(char32_t c) {
-  if (kArabic.holds(c)) return kArabic.cells[c - 0x0600];
+  if (kLow.holds(c)) return kLow.cells[c];
   if (kForms.holds(c)) return kForms.cells[c - 0xFB50];
-  return {0, Kind::none, c < 255 ? kDotFlags : std::uint8_t{0}};
+  return {0, 0, 0};
 }
 
-constexpr int joining_offset(std::uint8_t prev_flags, std::uint8_t next_flags) {
-  return ((next_flags & kNoJoinNext) ? 0 : 2) + ((prev_flags & kNoJoinPrev) ? 0 : 1);
+// 0 isolated, 1 final, 2 initial, 3 medial.
+constexpr unsigned joining_offset(unsigned prev_flags, unsigned next_flags) {
+  static_assert(kNoJoinPrev == 4 && kNoJoinNext == 8);
+  return ((~next_flags >> 2) & 2) | ((~prev_flags >> 2) & 1);
 }
 
-constexpr char32_t glyph_for(const Cell& cell, int offset) {
-  switch (cell.kind) {
-    case Kind::dual: return cell.glyph + static_cast<char32_t>(offset);
-    case Kind::right: return cell.glyph + static_cast<char32_t>(offset & 1);  // 2->0, 3->1
-    default: return cell.glyph;
+// A character's UTF-8 bytes packed into a word, first byte lowest, so that one
+// 4-byte store writes it (and up to three bytes of slack after it).
+constexpr std::uint32_t token_of(char32_t c) {
+  const std::size_t len = utf8_length(c);
+  if (len == 1) return c;
+  if (len == 2) return (0xC0 | (c >> 6)) | (0x80 | (c & 0x3F)) << 8;
+  if (len == 3) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacementChar;
+    return (0xE0 | (c >> 12)) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+  }
+  return (0xF0 | (c >> 18)) | (0x80 | ((c >> 12) & 0x3F)) << 8 | (0x80 | ((c >> 6) & 0x3F)) << 16 |
+         (0x80 | (c & 0x3F)) << 24;
+}
+
+// Bytes of a token, from its first byte's top four bits.
+constexpr unsigned token_length(std::uint32_t token) {
+  constexpr std::uint64_t kLengths = 0x4322'1111'1111'1111;
+  return static_cast<unsigned>(kLengths >> ((token & 0xF0) >> 2)) & 0xF;
+}
+
+// Presentation forms all lie in U+F000..U+FFFF: three bytes, the first 0xEF.
+constexpr std::uint32_t glyph_token(std::uint32_t g) {
+  return 0xEF | (0x80 | ((g >> 6) & 0x3F)) << 8 | (0x80 | (g & 0x3F)) << 16;
+}
+
+inline void store(char* out, std::uint32_t token) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &token, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(token >> (8 * k));
   }
 }
+
+// A padded-text position: the character's bytes and its class.
+struct Pos {
+  std::uint32_t token;
+  Cell cell;
+};
 
 // Working memory for one call: on the stack for the short texts of every frame,
 // on the heap only for long ones.
@@ -216,91 +263,104 @@ class Scratch {
 }  // namespace
 
 int scr_vaz(char32_t prev, char32_t next) {
-  return joining_offset(classify(prev).flags, classify(next).flags);
+  return static_cast<int>(joining_offset(classify(prev).flags, classify(next).flags));
 }
 
 std::string utf8_support(std::string_view text) {
   // Code points never outnumber bytes, so text.size() bounds the input length.
-  const std::size_t cap = text.size() + 8;
-  Scratch<char32_t, 512> chars(2 * cap);
-  Scratch<Cell, 256> cells_buf(cap);
+  Scratch<Pos, 320> scratch(text.size() + 8);
 
-  // c[1..n] is the padded text and cell[1..n] its classes; positions -1, 0,
-  // n + 1 and n + 2 hold nothing (0), which reads as ".".
-  char32_t* const c = chars.data() + 1;
-  Cell* const cell = cells_buf.data() + 1;
-  std::ptrdiff_t n = 0;
-  auto put = [&](std::ptrdiff_t p, char32_t ch) {
-    c[p] = ch;
-    cell[p] = classify(ch);
-  };
-  put(-1, 0);
-  put(0, 0);
-  put(++n, U' ');
-  put(++n, U' ');
+  // pos[1..n] is the padded text; positions -1, 0 and n + 1 hold nothing, which
+  // reads as ".".
+  Pos* const pos = scratch.data() + 1;
+  constexpr Pos kNothing{0, {0, 0, kDotFlags}};
+  constexpr Pos kPadSpace{U' ', kLow.cells[U' ']};
+  pos[-1] = kNothing;
+  pos[0] = kNothing;
+  pos[1] = kPadSpace;
+  pos[2] = kPadSpace;
+  std::ptrdiff_t n = 2;
+
+  // First pass: decode, classify, and count the result's bytes: three for every
+  // glyph, the character's own bytes for anything else.
+  const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
+  std::size_t bytes = 4;  // the pad spaces
+  std::size_t digits = 0;
   bool eng = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t ch = utf8_decode_next(text, i);
-    eng = eng || ch > 255;
-    put(++n, ch);
-  }
-  put(++n, U' ');
-  put(++n, U' ');
-  put(n + 1, 0);
-  put(n + 2, 0);
-
-  // The visual buffer. A pending run's characters are written where its
-  // placeholders would stand and reversed in place when the run is placed, so
-  // a U+263C in the text is never mistaken for a placeholder.
-  char32_t* const vis = chars.data() + cap;
-  std::size_t len = 0;
-  std::size_t run_start = 0, run_len = 0;
-  std::size_t first_run_len = 0;  // length of the first run placed during the walk
-  bool en = false;
-
-  for (std::ptrdiff_t p = n; p >= 1; --p) {
-    const char32_t u = c[p];
-    const std::uint8_t prev = cell[p - 1].flags & kMark ? cell[p - 2].flags : cell[p - 1].flags;
-    const std::uint8_t next = cell[p + 1].flags & kMark ? cell[p + 2].flags : cell[p + 1].flags;
-
-    if (cell[p].kind != Kind::none) {
-      vis[len++] = glyph_for(cell[p], joining_offset(prev, next));
-    } else if (u == U' ' && !(prev & next & kDot)) {
-      vis[len++] = U' ';
+  for (std::size_t i = 0; i < size;) {
+    const unsigned b = s[i];
+    char32_t c;
+    std::uint32_t token;
+    if (b < 0x80) {
+      c = b;
+      token = b;
+      ++i;
+    } else if (b - 0xC2 < 0x1E && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
+      c = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
+      token = b | std::uint32_t{s[i + 1]} << 8;
+      i += 2;
     } else {
-      if (run_len == 0) run_start = len;
-      vis[len++] = (!eng && u >= U'0' && u <= U'9') ? u - U'0' + 0x0660 : u;
-      ++run_len;
-      continue;
+      c = utf8_decode_multibyte(text, i);
+      token = token_of(c);
     }
-    if (run_len > 0) {
-      std::reverse(vis + run_start, vis + run_start + run_len);
-      if (!en) first_run_len = run_len;
-      en = true;
-      run_len = 0;
-    }
+    const Cell cell = c < 0x800 ? kLow.cells[c] : classify(c);
+    pos[++n] = {token, cell};
+    bytes += (cell.flags & kEntry) ? 3 : token_length(token);
+    digits += c - U'0' < 10;
+    eng |= c > 255;
   }
-  if (run_len > 0) std::reverse(vis + run_start, vis + run_start + run_len);
+  pos[++n] = kPadSpace;
+  pos[++n] = kPadSpace;
+  pos[n + 1] = kNothing;
+  // While no character is above 255, ASCII digits become Arabic-Indic ones (two bytes).
+  if (!eng) bytes += digits;
 
-  // en = 0: the whole text was one run; drop the two leading pad spaces, "#" reads as a space.
-  // en = 1: drop the last pad space. It opened the first run, so after that run's
-  // reversal it sits at the run's far end (index 0 unless the text ends in
-  // characters without an entry), and no character of the text is lost.
-  // A carriage return or "#" then stays an ordinary character and nothing is
-  // cut, so a typed search text is echoed whole.
-  std::size_t from = 2;
-  if (en) {
-    const std::size_t dropped = first_run_len - 1;
-    std::move_backward(vis, vis + dropped, vis + dropped + 1);
-    from = 1;
-  } else {
-    std::replace(vis, vis + len, U'#', U' ');
+  // The last pad space always opens the first run of characters without a
+  // glyph (both its neighbours read as "."), and is the one character dropped
+  // when anything is appended; four bytes of slack take the whole-word stores.
+  std::string out(bytes - 1 + 3, '\0');
+  char* o = out.data();
+  auto put_run = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
+    for (std::ptrdiff_t q = lo; q <= hi; ++q) {
+      std::uint32_t token = pos[q].token;
+      if (!eng && token - U'0' < 10) token = 0xD9 | (token - U'0' + 0xA0) << 8;
+      store(o, token);
+      o += token_length(token);
+    }
+  };
+
+  // Second pass, from the end of the padded text: a glyph or a space is written
+  // where it stands in visual order; the characters without one since the last
+  // write (the pending run, positions p + 1 .. hi) are written first, in their
+  // own order.
+  std::ptrdiff_t hi = n - 1;
+  bool appended = false;
+  for (std::ptrdiff_t p = n - 1; p >= 1; --p) {
+    const unsigned flags = pos[p].cell.flags;
+    const unsigned prev = pos[p - 1].cell.flags & kMark ? pos[p - 2].cell.flags : pos[p - 1].cell.flags;
+    const unsigned next = pos[p + 1].cell.flags & kMark ? pos[p + 2].cell.flags : pos[p + 1].cell.flags;
+    const bool entry = flags & kEntry;
+    if (!entry && !((flags & kSpace) && !(prev & next & kDot))) continue;
+    put_run(p + 1, hi);
+    hi = p - 1;
+    appended = true;
+    const Cell cell = pos[p].cell;
+    const std::uint32_t glyph = cell.base + (joining_offset(prev, next) & cell.mask);
+    store(o, entry ? glyph_token(glyph) : std::uint32_t{U' '});
+    o += entry ? 3 : 1;
   }
-  std::size_t bytes = 0;
-  for (std::size_t i = from; i < len; ++i) bytes += utf8_length(vis[i]);
-  std::string out(bytes, '\0');
-  char* end = out.data();
-  for (std::size_t i = from; i < len; ++i) end = utf8_write(end, vis[i]);
+  if (appended) {
+    put_run(1, hi);
+  } else {
+    // Nothing appended: the whole padded text is one run, in its own order,
+    // without the two leading pad spaces, and "#" reads as a space.
+    for (std::ptrdiff_t q = 3; q <= n; ++q) {
+      if (pos[q].token == U'#') pos[q].token = U' ';
+    }
+    put_run(3, n);
+  }
+  out.resize(static_cast<std::size_t>(o - out.data()));
   return out;
 }
 
