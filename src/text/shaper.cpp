@@ -107,7 +107,7 @@ constexpr char32_t kNonJoiningNext[] = {U' ', U'.', 0x060C};
 
 // What a character is as a neighbour, after the substitution of "nothing",
 // codes below 255 and U+061F by ".", and whether it has an entry.
-enum Flag : std::uint8_t {
+enum Flag : std::uint32_t {
   kMark = 1,         // U+064B..U+065F: skipped once when finding a neighbour
   kDot = 2,          // reads as "."
   kNoJoinPrev = 4,   // a following letter does not join it
@@ -115,42 +115,66 @@ enum Flag : std::uint8_t {
   kSpace = 16,       // U+0020
   kEntry = 32,       // has an entry in the letter table
 };
-constexpr std::uint8_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
+constexpr std::uint32_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
 
-// One character's entry and neighbour flags. The glyph is base + (offset & mask):
-// mask 3 for a dual-joining entry, 1 for a right-joining one (2->0, 3->1), 0 for
-// a fixed glyph. Trivial, so the per-call scratch array costs nothing to set up.
-struct Cell {
-  std::uint16_t base;
-  std::uint8_t mask;
-  std::uint8_t flags;
-};
+// A character's class in one word: its flags in the low byte, and above them
+// the number of its entry (1 and up; 0 for none) in the glyph table.
+using Cell = std::uint32_t;
 
 constexpr bool contains(const auto& set, char32_t c) {
   return std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
-constexpr std::uint8_t mask_of(Kind kind) {
-  return kind == Kind::dual ? 3 : kind == Kind::right ? 1 : 0;
+constexpr std::size_t kEntries = std::size(kLetterTable) + std::size(kSelfBasedForms);
+
+// Entry k (from 1) of the letter table followed by the self-based forms.
+constexpr Entry entry_at(std::size_t k) {
+  if (k <= std::size(kLetterTable)) return kLetterTable[k - 1];
+  const char32_t c = kSelfBasedForms[k - 1 - std::size(kLetterTable)];
+  return {c, Kind::dual, c};
 }
 
-// Dense index over the tables above, built at compile time so that a character
-// is classified with one load.
+// A UTF-8 character of one to four bytes, laid out for a store that ends where
+// the character ends: its bytes fill the top of the word, first byte lowest.
+// For the one and three byte forms of the glyph table the free low byte holds
+// the length.
+constexpr std::uint32_t right_aligned(std::uint32_t token, unsigned length) {
+  return token << (32 - 8 * length);
+}
+
+// For every entry and joining offset, the glyph's bytes and length, ready to
+// store; entry 0 is the space written for an appended space.
+struct GlyphTable {
+  std::array<std::array<std::uint32_t, 4>, kEntries + 1> words{};
+};
+
+consteval GlyphTable make_glyphs() {
+  GlyphTable t{};
+  t.words[0].fill(right_aligned(U' ', 1) | 1);
+  for (std::size_t k = 1; k <= kEntries; ++k) {
+    const Entry e = entry_at(k);
+    for (std::uint32_t offset = 0; offset < 4; ++offset) {
+      const std::uint32_t g = e.kind == Kind::dual    ? e.glyph + offset
+                              : e.kind == Kind::right ? e.glyph + (offset & 1)  // 2->0, 3->1
+                                                      : e.glyph;
+      // Every glyph lies in U+F000..U+FFFF: three bytes, the first 0xEF.
+      const std::uint32_t bytes = 0xEF | (0x80 | ((g >> 6) & 0x3F)) << 8 | (0x80 | (g & 0x3F)) << 16;
+      t.words[k][offset] = right_aligned(bytes, 3) | 3;
+    }
+  }
+  return t;
+}
+
+constexpr GlyphTable kGlyphs = make_glyphs();
+
+// Dense index of the classes of a block of code points, built at compile time
+// so that a character is classified with one load.
 template <char32_t First, std::size_t Size>
 struct Block {
   std::array<Cell, Size> cells{};
-  std::size_t entries = 0;  // letter-table entries that landed here, each on its own cell
+  std::size_t entries = 0;  // entries that landed here, each on its own cell
 
   static constexpr bool holds(char32_t c) { return c - First < Size; }
-
-  constexpr void add(char32_t code, Kind kind, char32_t glyph) {
-    if (!holds(code)) return;
-    Cell& cell = cells[code - First];
-    if (!(cell.flags & kEntry)) ++entries;  // a duplicate leaves the count short
-    cell.flags |= kEntry;
-    cell.mask = mask_of(kind);
-    cell.base = static_cast<std::uint16_t>(glyph);
-  }
 };
 
 template <char32_t First, std::size_t Size>
@@ -158,15 +182,20 @@ consteval Block<First, Size> make_block() {
   Block<First, Size> block{};
   for (std::size_t k = 0; k < Size; ++k) {
     const char32_t c = First + static_cast<char32_t>(k);
-    std::uint8_t& f = block.cells[k].flags;
+    Cell& f = block.cells[k];
     if (c < 255 || c == 0x061F) f |= kDotFlags;
     if (c == U' ') f |= kSpace;
     if (c > 1610 && c < 1632) f |= kMark;
     if (contains(kNonJoiningPrev, c)) f |= kNoJoinPrev;
     if (contains(kNonJoiningNext, c)) f |= kNoJoinNext;
   }
-  for (const Entry& e : kLetterTable) block.add(e.code, e.kind, e.glyph);
-  for (char32_t c : kSelfBasedForms) block.add(c, Kind::dual, c);
+  for (std::size_t k = 1; k <= kEntries; ++k) {
+    const char32_t c = entry_at(k).code;
+    if (!block.holds(c)) continue;
+    Cell& cell = block.cells[c - First];
+    if (!(cell & kEntry)) ++block.entries;  // a duplicate leaves the count short
+    cell = (cell & 0xFF & ~Cell{kEntry}) | kEntry | static_cast<Cell>(k) << 8;
+  }
   return block;
 }
 
@@ -175,8 +204,8 @@ consteval Block<First, Size> make_block() {
 constexpr auto kLow = make_block<0, 0x800>();
 constexpr auto kForms = make_block<0xFB50, 0x3B0>();
 
-static_assert(kLow.entries + kForms.entries ==
-                  std::size(kLetterTable) + std::size(kSelfBasedForms),
+static_assert(kEntries < 256, "entry numbers fit in one byte of a cell");
+static_assert(kLow.entries + kForms.entries == kEntries,
               "each shaped character has exactly one entry, inside an indexed block");
 
 consteval bool neighbour_sets_indexed() {
@@ -193,17 +222,16 @@ static_assert(neighbour_sets_indexed(), "members of the neighbour sets are index
 constexpr Cell classify(char32_t c) {
   if (kLow.holds(c)) return kLow.cells[c];
   if (kForms.holds(c)) return kForms.cells[c - 0xFB50];
-  return {0, 0, 0};
+  return 0;
 }
 
 // 0 isolated, 1 final, 2 initial, 3 medial.
-constexpr unsigned joining_offset(unsigned prev_flags, unsigned next_flags) {
+constexpr std::uint32_t joining_offset(std::uint32_t prev_flags, std::uint32_t next_flags) {
   static_assert(kNoJoinPrev == 4 && kNoJoinNext == 8);
   return ((~next_flags >> 2) & 2) | ((~prev_flags >> 2) & 1);
 }
 
-// A character's UTF-8 bytes packed into a word, first byte lowest, so that one
-// 4-byte store writes it (and up to three bytes of slack after it).
+// A character's UTF-8 bytes packed into a word, first byte lowest.
 constexpr std::uint32_t token_of(char32_t c) {
   const std::size_t len = utf8_length(c);
   if (len == 1) return c;
@@ -222,24 +250,13 @@ constexpr unsigned token_length(std::uint32_t token) {
   return static_cast<unsigned>(kLengths >> ((token & 0xF0) >> 2)) & 0xF;
 }
 
-// Presentation forms all lie in U+F000..U+FFFF: three bytes, the first 0xEF.
-constexpr std::uint32_t glyph_token(std::uint32_t g) {
-  return 0xEF | (0x80 | ((g >> 6) & 0x3F)) << 8 | (0x80 | (g & 0x3F)) << 16;
-}
-
-inline void store(char* out, std::uint32_t token) {
+inline void store(char* out, std::uint32_t word) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &token, 4);
+    std::memcpy(out, &word, 4);
   } else {
-    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(token >> (8 * k));
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(word >> (8 * k));
   }
 }
-
-// A padded-text position: the character's bytes and its class.
-struct Pos {
-  std::uint32_t token;
-  Cell cell;
-};
 
 // Working memory for one call: on the stack for the short texts of every frame,
 // on the heap only for long ones.
@@ -260,108 +277,141 @@ class Scratch {
   T* data_ = stack_;
 };
 
+// Whether any character of the text, as decoded, has a code above 255: only
+// ASCII and the two-byte forms led by C2 or C3 stay at or below it.
+bool has_code_above_255(const unsigned char* s, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
+    if (s[i] < 0x80) {
+      ++i;
+    } else if ((s[i] & 0xFE) == 0xC2 && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The walk over the padded text, fed one character at a time in reading order
+// while the result is written from its right end leftwards (the walk runs from
+// the last character to the first, so the first pad space ends the result).
+// Holds the window of positions p - 2 .. p + 2 around the character p in hand.
+class Walk {
+ public:
+  Walk(char* end, std::uint32_t* run, bool eng) : o_(end), run_(run), top_(run), eng_(eng) {}
+
+  // Takes position p + 2 and settles position p.
+  [[gnu::always_inline]] void step(Cell c2, std::uint32_t t2) {
+    const Cell prev = before1_ & kMark ? before2_ : before1_;
+    const Cell next = c1_ & kMark ? c2 : c1_;
+    // A glyph, or a space unless both its neighbours read as ".", is written
+    // after the pending run; anything else joins the run.
+    if ((c0_ & kEntry) || ((c0_ & kSpace) && (~(prev & next) & kDot))) {
+      put_run(run_);
+      const std::uint32_t word = kGlyphs.words[(c0_ >> 8) & 0xFF][joining_offset(prev, next)];
+      o_ -= word & 0xFF;
+      store(o_ + (word & 0xFF) - 4, word);
+    } else {
+      // While no character is above 255, ASCII digits become Arabic-Indic ones.
+      *top_++ = !eng_ && t0_ - U'0' < 10 ? 0xD9 | (t0_ - U'0' + 0xA0) << 8 : t0_;
+    }
+    before2_ = before1_;
+    before1_ = c0_;
+    c0_ = c1_;
+    t0_ = t1_;
+    c1_ = c2;
+    t1_ = t2;
+  }
+
+  // After the last position: the result from o() to the end.
+  void finish(const char* end) {
+    // The last pad space (position n) always joins the run in progress, since
+    // both its neighbours read as ".".
+    *top_++ = U' ';
+    if (o_ != end) {
+      // Something was appended: the last pad space is dropped.
+      --top_;
+      put_run(run_);
+    } else {
+      // The whole padded text is one run, in its own order, without the two
+      // leading pad spaces, and "#" reads as a space.
+      for (std::uint32_t* t = run_; t != top_; ++t) {
+        if (*t == U'#') *t = U' ';
+      }
+      put_run(run_ + 2);
+    }
+  }
+
+  char* o() const { return o_; }
+
+ private:
+  // Writes the pending run from `from` up in its own order, leftwards from o_.
+  void put_run(std::uint32_t* from) {
+    while (top_ != from) {
+      const std::uint32_t t = *--top_;
+      const unsigned length = token_length(t);
+      o_ -= length;
+      store(o_ + length - 4, right_aligned(t, length));
+    }
+    top_ = run_;
+  }
+
+  char* o_;
+  std::uint32_t* const run_;
+  std::uint32_t* top_;  // the pending run is run_ .. top_
+  const bool eng_;
+  // Positions -1 and 0 hold nothing, which reads as "."; 1 and 2 are the
+  // leading pad spaces.
+  Cell before2_ = kDotFlags, before1_ = kDotFlags;
+  Cell c0_ = kLow.cells[U' '], c1_ = kLow.cells[U' '];
+  std::uint32_t t0_ = U' ', t1_ = U' ';
+};
+
 }  // namespace
 
 int scr_vaz(char32_t prev, char32_t next) {
-  return static_cast<int>(joining_offset(classify(prev).flags, classify(next).flags));
+  return static_cast<int>(joining_offset(classify(prev), classify(next)));
 }
 
 std::string utf8_support(std::string_view text) {
-  // Code points never outnumber bytes, so text.size() bounds the input length.
-  Scratch<Pos, 320> scratch(text.size() + 8);
-
-  // pos[1..n] is the padded text; positions -1, 0 and n + 1 hold nothing, which
-  // reads as ".".
-  Pos* const pos = scratch.data() + 1;
-  constexpr Pos kNothing{0, {0, 0, kDotFlags}};
-  constexpr Pos kPadSpace{U' ', kLow.cells[U' ']};
-  pos[-1] = kNothing;
-  pos[0] = kNothing;
-  pos[1] = kPadSpace;
-  pos[2] = kPadSpace;
-  std::ptrdiff_t n = 2;
-
-  // First pass: decode, classify, and count the result's bytes: three for every
-  // glyph, the character's own bytes for anything else.
   const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
-  std::size_t bytes = 4;  // the pad spaces
-  std::size_t digits = 0;
-  bool eng = false;
-  for (std::size_t i = 0; i < size;) {
-    const unsigned b = s[i];
-    char32_t c;
-    std::uint32_t token;
-    if (b < 0x80) {
-      c = b;
-      token = b;
-      ++i;
-    } else if (b - 0xC2 < 0x1E && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
-      c = (b & 0x1F) << 6 | (s[i + 1] & 0x3F);
-      token = b | std::uint32_t{s[i + 1]} << 8;
-      i += 2;
-    } else {
-      c = utf8_decode_multibyte(text, i);
-      token = token_of(c);
-    }
-    const Cell cell = c < 0x800 ? kLow.cells[c] : classify(c);
-    pos[++n] = {token, cell};
-    bytes += (cell.flags & kEntry) ? 3 : token_length(token);
-    digits += c - U'0' < 10;
-    eng |= c > 255;
-  }
-  pos[++n] = kPadSpace;
-  pos[++n] = kPadSpace;
-  pos[n + 1] = kNothing;
-  // While no character is above 255, ASCII digits become Arabic-Indic ones (two bytes).
-  if (!eng) bytes += digits;
 
-  // The last pad space always opens the first run of characters without a
-  // glyph (both its neighbours read as "."), and is the one character dropped
-  // when anything is appended; four bytes of slack take the whole-word stores.
-  std::string out(bytes - 1 + 3, '\0');
-  char* o = out.data();
-  auto put_run = [&](std::ptrdiff_t lo, std::ptrdiff_t hi) {
-    for (std::ptrdiff_t q = lo; q <= hi; ++q) {
-      std::uint32_t token = pos[q].token;
-      if (!eng && token - U'0' < 10) token = 0xD9 | (token - U'0' + 0xA0) << 8;
-      store(o, token);
-      o += token_length(token);
-    }
-  };
+  // A character yields at most three bytes per input byte; room in front takes
+  // the whole-word stores.
+  const std::size_t capacity = 3 * size + 16;
+  Scratch<char, 1024> out(capacity);
+  char* const end = out.data() + capacity;
+  Scratch<std::uint32_t, 256> run(size + 4);
+  Walk walk(end, run.data(), has_code_above_255(s, size));
 
-  // Second pass, from the end of the padded text: a glyph or a space is written
-  // where it stands in visual order; the characters without one since the last
-  // write (the pending run, positions p + 1 .. hi) are written first, in their
-  // own order.
-  std::ptrdiff_t hi = n - 1;
-  bool appended = false;
-  for (std::ptrdiff_t p = n - 1; p >= 1; --p) {
-    const unsigned flags = pos[p].cell.flags;
-    const unsigned prev = pos[p - 1].cell.flags & kMark ? pos[p - 2].cell.flags : pos[p - 1].cell.flags;
-    const unsigned next = pos[p + 1].cell.flags & kMark ? pos[p + 2].cell.flags : pos[p + 1].cell.flags;
-    const bool entry = flags & kEntry;
-    if (!entry && !((flags & kSpace) && !(prev & next & kDot))) continue;
-    put_run(p + 1, hi);
-    hi = p - 1;
-    appended = true;
-    const Cell cell = pos[p].cell;
-    const std::uint32_t glyph = cell.base + (joining_offset(prev, next) & cell.mask);
-    store(o, entry ? glyph_token(glyph) : std::uint32_t{U' '});
-    o += entry ? 3 : 1;
-  }
-  if (appended) {
-    put_run(1, hi);
-  } else {
-    // Nothing appended: the whole padded text is one run, in its own order,
-    // without the two leading pad spaces, and "#" reads as a space.
-    for (std::ptrdiff_t q = 3; q <= n; ++q) {
-      if (pos[q].token == U'#') pos[q].token = U' ';
+  std::size_t i = 0;
+  // One and two byte forms (ASCII and Arabic letters) without a branch between
+  // them; anything else goes to the full decoder.
+  while (i + 1 < size) {
+    const std::uint32_t b0 = s[i], b1 = s[i + 1];
+    const std::uint32_t two = (b0 - 0xC2 < 0x1E) & ((b1 & 0xC0) == 0x80);
+    if ((b0 >> 7) > two) {
+      const char32_t c = utf8_decode_multibyte(text, i);
+      walk.step(classify(c), token_of(c));
+      continue;
     }
-    put_run(3, n);
+    const std::uint32_t m = 0u - two;
+    const std::uint32_t c = b0 ^ ((b0 ^ ((b0 & 0x1F) << 6 | (b1 & 0x3F))) & m);
+    walk.step(kLow.cells[c], b0 | ((b1 << 8) & m));
+    i += 1 + two;
   }
-  out.resize(static_cast<std::size_t>(o - out.data()));
-  return out;
+  if (i < size) {
+    const char32_t c = utf8_decode_next(text, i);
+    walk.step(classify(c), token_of(c));
+  }
+  // The two trailing pad spaces, then nothing, settle positions up to n - 1.
+  constexpr Cell kPad = kLow.cells[U' '];
+  walk.step(kPad, U' ');
+  walk.step(kPad, U' ');
+  walk.step(kDotFlags, 0);
+  walk.finish(end);
+  return std::string(walk.o(), static_cast<std::size_t>(end - walk.o()));
 }
 
 }  // namespace murattal
