@@ -161,6 +161,14 @@ void run_set(const char* name, const std::vector<std::string>& texts, int reps, 
               "on average; ours is %.2fx faster than fribidi join+shape+reverse)\n",
               name, median(a), median(b), ratio, texts.size(),
               static_cast<double>(chars) / static_cast<double>(texts.size()), 1.0 / ratio);
+  // What both sides pay for returning a new string of the result's length.
+  std::vector<std::string> results;
+  for (const std::string& t : texts) results.push_back(ours(t));
+  std::size_t k = 0;
+  auto copy = [&](std::string_view) { return std::string(results[k++ % results.size()]); };
+  std::vector<double> floor;
+  for (int round = 0; round < kRounds; ++round) floor.push_back(ns_per_text(copy, texts, reps, sink));
+  std::printf("  (of which a copy of the result string alone costs %.1f ns per text)\n", median(floor));
 #else
   (void)max_bytes;
   std::vector<double> a;

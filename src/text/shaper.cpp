@@ -108,17 +108,17 @@ constexpr char32_t kNonJoiningNext[] = {U' ', U'.', 0x060C};
 // What a character is as a neighbour, after the substitution of "nothing",
 // codes below 255 and U+061F by ".", and whether it has an entry.
 enum Flag : std::uint32_t {
-  kMark = 1,         // U+064B..U+065F: skipped once when finding a neighbour
-  kDot = 2,          // reads as "."
-  kNoJoinPrev = 4,   // a following letter does not join it
-  kNoJoinNext = 8,   // a preceding letter does not join it
+  kJoinsPrev = 1,    // a following letter joins it (it is not in the non-joining set)
+  kJoinsNext = 2,    // a preceding letter joins it (not a space, "." or U+060C)
+  kDot = 4,          // reads as "."
+  kMark = 8,         // U+064B..U+065F: skipped once when finding a neighbour
   kSpace = 16,       // U+0020
   kEntry = 32,       // has an entry in the letter table
 };
-constexpr std::uint32_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
+constexpr std::uint32_t kDotFlags = kDot;  // "." is in both non-joining sets
 
-// A character's class in one word: its flags in the low byte, and above them
-// the number of its entry (1 and up; 0 for none) in the glyph table.
+// A character's class in one word: its flags in the low byte, and from bit 16
+// the index of its entry's row in the glyph table (0 for none).
 using Cell = std::uint32_t;
 
 constexpr bool contains(const auto& set, char32_t c) {
@@ -143,14 +143,15 @@ constexpr std::uint32_t right_aligned(std::uint32_t token, unsigned length) {
 }
 
 // For every entry and joining offset, the glyph's bytes and length, ready to
-// store; entry 0 is the space written for an appended space.
+// store (row k, offset o at 4 * k + o); row 0 is the space written for an
+// appended space.
 struct GlyphTable {
-  std::array<std::array<std::uint32_t, 4>, kEntries + 1> words{};
+  std::array<std::uint32_t, 4 * (kEntries + 1)> words{};
 };
 
 consteval GlyphTable make_glyphs() {
   GlyphTable t{};
-  t.words[0].fill(right_aligned(U' ', 1) | 1);
+  for (std::size_t k = 0; k < 4; ++k) t.words[k] = right_aligned(U' ', 1) | 1;
   for (std::size_t k = 1; k <= kEntries; ++k) {
     const Entry e = entry_at(k);
     for (std::uint32_t offset = 0; offset < 4; ++offset) {
@@ -159,7 +160,7 @@ consteval GlyphTable make_glyphs() {
                                                       : e.glyph;
       // Every glyph lies in U+F000..U+FFFF: three bytes, the first 0xEF.
       const std::uint32_t bytes = 0xEF | (0x80 | ((g >> 6) & 0x3F)) << 8 | (0x80 | (g & 0x3F)) << 16;
-      t.words[k][offset] = right_aligned(bytes, 3) | 3;
+      t.words[4 * k + offset] = right_aligned(bytes, 3) | 3;
     }
   }
   return t;
@@ -183,18 +184,19 @@ consteval Block<First, Size> make_block() {
   for (std::size_t k = 0; k < Size; ++k) {
     const char32_t c = First + static_cast<char32_t>(k);
     Cell& f = block.cells[k];
-    if (c < 255 || c == 0x061F) f |= kDotFlags;
+    const bool dot = c < 255 || c == 0x061F;
+    if (dot) f |= kDot;
     if (c == U' ') f |= kSpace;
     if (c > 1610 && c < 1632) f |= kMark;
-    if (contains(kNonJoiningPrev, c)) f |= kNoJoinPrev;
-    if (contains(kNonJoiningNext, c)) f |= kNoJoinNext;
+    if (!dot && !contains(kNonJoiningPrev, c)) f |= kJoinsPrev;
+    if (!dot && !contains(kNonJoiningNext, c)) f |= kJoinsNext;
   }
   for (std::size_t k = 1; k <= kEntries; ++k) {
     const char32_t c = entry_at(k).code;
     if (!block.holds(c)) continue;
     Cell& cell = block.cells[c - First];
     if (!(cell & kEntry)) ++block.entries;  // a duplicate leaves the count short
-    cell = (cell & 0xFF & ~Cell{kEntry}) | kEntry | static_cast<Cell>(k) << 8;
+    cell = (cell & 0xFF) | kEntry | static_cast<Cell>(4 * k) << 16;
   }
   return block;
 }
@@ -204,7 +206,6 @@ consteval Block<First, Size> make_block() {
 constexpr auto kLow = make_block<0, 0x800>();
 constexpr auto kForms = make_block<0xFB50, 0x3B0>();
 
-static_assert(kEntries < 256, "entry numbers fit in one byte of a cell");
 static_assert(kLow.entries + kForms.entries == kEntries,
               "each shaped character has exactly one entry, inside an indexed block");
 
@@ -227,8 +228,8 @@ constexpr Cell classify(char32_t c) {
 
 // 0 isolated, 1 final, 2 initial, 3 medial.
 constexpr std::uint32_t joining_offset(std::uint32_t prev_flags, std::uint32_t next_flags) {
-  static_assert(kNoJoinPrev == 4 && kNoJoinNext == 8);
-  return ((~next_flags >> 2) & 2) | ((~prev_flags >> 2) & 1);
+  static_assert(kJoinsPrev == 1 && kJoinsNext == 2);
+  return (next_flags & kJoinsNext) | (prev_flags & kJoinsPrev);
 }
 
 // A character's UTF-8 bytes packed into a word, first byte lowest.
@@ -292,6 +293,12 @@ bool has_code_above_255(const unsigned char* s, std::size_t size) {
   return false;
 }
 
+// A position of the padded text: its cell in the low half, its UTF-8 bytes
+// (first byte lowest) in the high half.
+constexpr std::uint64_t position(Cell cell, std::uint32_t token) {
+  return std::uint64_t{token} << 32 | cell;
+}
+
 // The walk over the padded text, fed one character at a time in reading order
 // while the result is written from its right end leftwards (the walk runs from
 // the last character to the first, so the first pad space ends the result).
@@ -301,30 +308,30 @@ class Walk {
   Walk(char* end, std::uint32_t* run, bool eng) : o_(end), run_(run), top_(run), eng_(eng) {}
 
   // Takes position p + 2 and settles position p.
-  [[gnu::always_inline]] void step(Cell c2, std::uint32_t t2) {
+  [[gnu::always_inline]] void step(std::uint64_t x2) {
+    const auto c0 = static_cast<Cell>(x0_), c1 = static_cast<Cell>(x1_);
     const Cell prev = before1_ & kMark ? before2_ : before1_;
-    const Cell next = c1_ & kMark ? c2 : c1_;
+    const Cell next = c1 & kMark ? static_cast<Cell>(x2) : c1;
     // A glyph, or a space unless both its neighbours read as ".", is written
     // after the pending run; anything else joins the run.
-    if ((c0_ & kEntry) || ((c0_ & kSpace) && (~(prev & next) & kDot))) {
-      put_run(run_);
-      const std::uint32_t word = kGlyphs.words[(c0_ >> 8) & 0xFF][joining_offset(prev, next)];
+    if ((c0 & kEntry) || ((c0 & kSpace) && (~(prev & next) & kDot))) {
+      if (top_ != run_) put_run(run_);
+      const std::uint32_t word = kGlyphs.words[(c0 >> 16) + joining_offset(prev, next)];
       o_ -= word & 0xFF;
       store(o_ + (word & 0xFF) - 4, word);
     } else {
       // While no character is above 255, ASCII digits become Arabic-Indic ones.
-      *top_++ = !eng_ && t0_ - U'0' < 10 ? 0xD9 | (t0_ - U'0' + 0xA0) << 8 : t0_;
+      const auto t0 = static_cast<std::uint32_t>(x0_ >> 32);
+      *top_++ = !eng_ && t0 - U'0' < 10 ? 0xD9 | (t0 - U'0' + 0xA0) << 8 : t0;
     }
     before2_ = before1_;
-    before1_ = c0_;
-    c0_ = c1_;
-    t0_ = t1_;
-    c1_ = c2;
-    t1_ = t2;
+    before1_ = c0 & 0xFF;
+    x0_ = x1_;
+    x1_ = x2;
   }
 
   // After the last position: the result from o() to the end.
-  void finish(const char* end) {
+  [[gnu::always_inline]] void finish(const char* end) {
     // The last pad space (position n) always joins the run in progress, since
     // both its neighbours read as ".".
     *top_++ = U' ';
@@ -346,7 +353,7 @@ class Walk {
 
  private:
   // Writes the pending run from `from` up in its own order, leftwards from o_.
-  void put_run(std::uint32_t* from) {
+  [[gnu::always_inline]] void put_run(std::uint32_t* from) {
     while (top_ != from) {
       const std::uint32_t t = *--top_;
       const unsigned length = token_length(t);
@@ -363,8 +370,7 @@ class Walk {
   // Positions -1 and 0 hold nothing, which reads as "."; 1 and 2 are the
   // leading pad spaces.
   Cell before2_ = kDotFlags, before1_ = kDotFlags;
-  Cell c0_ = kLow.cells[U' '], c1_ = kLow.cells[U' '];
-  std::uint32_t t0_ = U' ', t1_ = U' ';
+  std::uint64_t x0_ = position(kLow.cells[U' '], U' '), x1_ = x0_;
 };
 
 }  // namespace
@@ -391,25 +397,28 @@ std::string utf8_support(std::string_view text) {
   while (i + 1 < size) {
     const std::uint32_t b0 = s[i], b1 = s[i + 1];
     const std::uint32_t two = (b0 - 0xC2 < 0x1E) & ((b1 & 0xC0) == 0x80);
-    if ((b0 >> 7) > two) {
-      const char32_t c = utf8_decode_multibyte(text, i);
-      walk.step(classify(c), token_of(c));
+    if ((b0 >> 7) > two) [[unlikely]] {
+      std::size_t next = i;  // a copy, so that i can stay in a register
+      const char32_t c = utf8_decode_multibyte(text, next);
+      i = next;
+      walk.step(position(classify(c), token_of(c)));
       continue;
     }
     const std::uint32_t m = 0u - two;
     const std::uint32_t c = b0 ^ ((b0 ^ ((b0 & 0x1F) << 6 | (b1 & 0x3F))) & m);
-    walk.step(kLow.cells[c], b0 | ((b1 << 8) & m));
+    walk.step(position(kLow.cells[c], b0 | ((b1 << 8) & m)));
     i += 1 + two;
   }
   if (i < size) {
-    const char32_t c = utf8_decode_next(text, i);
-    walk.step(classify(c), token_of(c));
+    std::size_t next = i;
+    const char32_t c = utf8_decode_next(text, next);
+    walk.step(position(classify(c), token_of(c)));
   }
   // The two trailing pad spaces, then nothing, settle positions up to n - 1.
   constexpr Cell kPad = kLow.cells[U' '];
-  walk.step(kPad, U' ');
-  walk.step(kPad, U' ');
-  walk.step(kDotFlags, 0);
+  walk.step(position(kPad, U' '));
+  walk.step(position(kPad, U' '));
+  walk.step(position(kDotFlags, 0));
   walk.finish(end);
   return std::string(walk.o(), static_cast<std::size_t>(end - walk.o()));
 }
