@@ -223,7 +223,7 @@ static_assert(neighbour_sets_indexed(), "members of the neighbour sets are index
 constexpr Cell classify(char32_t c) {
   if (kLow.holds(c)) return kLow.cells[c];
   if (kForms.holds(c)) return kForms.cells[c - 0xFB50];
-  return 0;
+  return kJoinsPrev | kJoinsNext;
 }
 
 // 0 isolated, 1 final, 2 initial, 3 medial.

@@ -262,8 +262,8 @@ TEST(Shaper, SameBytesAsTheReferenceWalk) {
     }
     const std::string expected = testing::reference_utf8_support(input);
     const std::string got = utf8_support(input);
-    ASSERT_EQ(got, expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
-                             << "\n expected " << hex_of_utf8(expected);
+    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                 << "\n expected " << hex_of_utf8(expected);
   }
 }
 
