@@ -1,15 +1,15 @@
 // Arabic shaping: the padded right-to-left walk that picks each letter's
 // presentation form and keeps runs of other characters in their own order.
 // Called from the catalogue, the titles, the time texts and the search echo; keeps no state.
-// One forward pass decodes and classifies, one backward pass writes UTF-8
-// straight into the result, whose exact length the first pass has counted.
+// One pass reads the text forwards and writes the UTF-8 result from its right
+// end leftwards, a table lookup per character.
 #include "text/shaper.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -115,7 +115,6 @@ enum Flag : std::uint32_t {
   kSpace = 16,       // U+0020
   kEntry = 32,       // has an entry in the letter table
 };
-constexpr std::uint32_t kDotFlags = kDot;  // "." is in both non-joining sets
 
 // A character's class in one word: its flags in the low byte, and from bit 16
 // the index of its entry's row in the glyph table (0 for none).
@@ -369,7 +368,7 @@ class Walk {
   const bool eng_;
   // Positions -1 and 0 hold nothing, which reads as "."; 1 and 2 are the
   // leading pad spaces.
-  Cell before2_ = kDotFlags, before1_ = kDotFlags;
+  Cell before2_ = kDot, before1_ = kDot;
   std::uint64_t x0_ = position(kLow.cells[U' '], U' '), x1_ = x0_;
 };
 
@@ -418,7 +417,7 @@ std::string utf8_support(std::string_view text) {
   constexpr Cell kPad = kLow.cells[U' '];
   walk.step(position(kPad, U' '));
   walk.step(position(kPad, U' '));
-  walk.step(position(kDotFlags, 0));
+  walk.step(position(kDot, 0));
   walk.finish(end);
   return std::string(walk.o(), static_cast<std::size_t>(end - walk.o()));
 }
