@@ -1,19 +1,12 @@
-// Frame costs on the main menu: the logic with its draw list, the SDL software
-// render of that list, and the work from process start to the first main-menu
-// frame, each printed against a reference measured in the same run.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
+// Frame logic on the simulated platform: for each scenario, the app's frame
+// update with its draw list, as a share of the 16.7 ms budget of one frame at
+// 60 frames a second. One row per scenario, each on a fresh app and data folder.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "app/app.h"
-#include "platform/sdl/assets.h"
-#include "platform/sdl/offscreen.h"
 #include "platform/sim/sim_platform.h"
 #include "timing.h"
 
@@ -22,76 +15,57 @@ using namespace murattal;
 
 namespace {
 
+constexpr double kFrameBudgetUs = 1e6 / 60;
+
+// One frame of the app, as the window's loop runs it.
+void run_frame(SimPlatform& sim, App& app) {
+  sim.begin_frame();
+  app.run_frame();
+  sim.end_frame();
+}
+
+// A frame to time: set_up brings a fresh app to it, and every timed frame
+// after that is the scenario's frame (a screen at rest, an animation running).
+struct Scenario {
+  const char* name;   // printed as "bench frame_logic_<name>"
+  const char* label;  // what the frame shows
+  void (*set_up)(SimPlatform& sim, App& app);
+};
+
+constexpr Scenario kScenarios[] = {
+    {"main", "main menu after the splash",
+     [](SimPlatform& sim, App& app) {
+       for (int k = 0; k < 200; ++k) run_frame(sim, app);
+     }},
+};
+
 fs::path temp_folder() {
   std::string pattern = (fs::temp_directory_path() / "murattal-bench-XXXXXX").string();
-  return mkdtemp(pattern.data());
-}
-
-// Seconds for one run of the app binary with this headless script.
-double run_script(const std::string& binary, const fs::path& script) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    execl(binary.c_str(), binary.c_str(), "--headless", "--script", script.c_str(), nullptr);
-    _exit(127);
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    std::exit(1);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const std::chrono::duration<double> d = std::chrono::steady_clock::now() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "run of %s failed\n", script.c_str());
-  return d.count();
+  return pattern;
 }
 
-void print(const char* what, double seconds, const char* reference, double ref_seconds) {
-  std::printf("%-34s %10.2f us   %-28s %10.3f us   ratio %8.1f\n", what, seconds * 1e6, reference,
-              ref_seconds * 1e6, seconds / ref_seconds);
+void run(const Scenario& s) {
+  const fs::path dir = temp_folder();
+  {
+    SimPlatform sim(OsType::linux, false, 1700000000);
+    App app(sim, dir);
+    s.set_up(sim, app);
+    const double us = 1e6 * bench::seconds_per_call([&] { run_frame(sim, app); }, 2000, 9);
+    std::printf("bench frame_logic_%s ours=%.2f ref=%.0f ratio=%.3g  (us per frame against the "
+                "frame budget; %s, %zu draw items)\n",
+                s.name, us, kFrameBudgetUs, us / kFrameBudgetUs, s.label,
+                app.draw_list().items().size());
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const fs::path dir = temp_folder();
-  SimPlatform sim(OsType::linux, false, 1700000000);
-  App app(sim, dir);
-  auto frame = [&] {
-    sim.begin_frame();
-    app.run_frame();
-    sim.end_frame();
-  };
-  for (int k = 0; k < 200; ++k) frame();  // past the splash, on the main menu
-
-  // The same loop without the app's frame: the platform's own per-frame step.
-  const double empty = bench::seconds_per_call([&] {
-    sim.begin_frame();
-    sim.end_frame();
-  }, 20000);
-  const double logic = bench::seconds_per_call(frame, 2000);
-  print("main-menu frame, logic + draw list", logic, "empty frame of the loop", empty);
-  std::printf("  draw list: %zu items\n", app.draw_list().items().size());
-
-  // The software render of the same list, against rendering an empty list (the
-  // clear and present of the same canvas), fonts and art already loaded.
-  OffscreenCanvas canvas(find_assets_dir());
-  const DrawList menu = app.draw_list();
-  const DrawList nothing;
-  canvas.render(menu);  // rasterise the art and glyphs once
-  const double render_empty = bench::seconds_per_call([&] { canvas.render(nothing); }, 100);
-  const double render_menu = bench::seconds_per_call([&] { canvas.render(menu); }, 100);
-  print("main-menu software render", render_menu, "empty list render", render_empty);
-
-  // From process start to the first main-menu frame (161 splash frames, then the
-  // main scene's creation and first frame), against a process that runs no frame.
-  const std::string binary = argc > 1 ? argv[1] : "build/release/murattal";
-  if (fs::exists(binary)) {
-    const fs::path none = dir / "none.script", first = dir / "first.script";
-    std::ofstream(none) << "# nothing\n";
-    std::ofstream(first) << "frames 162\nexpect main.state \"main\"\n";
-    const double idle = bench::seconds_per_call([&] { run_script(binary, none); }, 3, 5);
-    const double start = bench::seconds_per_call([&] { run_script(binary, first); }, 3, 5);
-    print("process start to first menu frame", start, "process start and exit", idle);
-  } else {
-    std::printf("(pass the murattal binary to time the start-up; %s not found)\n", binary.c_str());
-  }
-  fs::remove_all(dir);
+int main() {
+  for (const Scenario& s : kScenarios) run(s);
   return 0;
 }

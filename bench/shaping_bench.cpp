@@ -1,15 +1,18 @@
-// Benchmark of utf8_support against GNU FriBidi on the application's fixed texts
-// (sura names, group names, titles, elapsed-time words). Prints per-call times and
-// the ratio measured in the same run; asserts nothing.
+// Benchmark of utf8_support against GNU FriBidi doing the same work: UTF-8 in,
+// Arabic joining, presentation forms (no ligatures), a plain reversal to visual
+// order, UTF-8 out. Two sets: the application's fixed texts (sura names, group
+// names, titles, elapsed-time words) and long mixed lines. Asserts nothing.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "catalogue/catalogue.h"
 #include "text/shaper.h"
+#include "text/utf8.h"
 
 #if __has_include(<fribidi.h>)
 #include <fribidi.h>
@@ -44,41 +47,75 @@ std::vector<std::string> fixed_texts() {
   return texts;
 }
 
-std::string shape_ours(std::string_view text) { return murattal::utf8_support(text); }
+// Lines of 200 to 2000 characters: Arabic words (a mark now and then) mixed with
+// runs of digits and Latin words, from a fixed seed so every run times the same text.
+std::vector<std::string> long_lines() {
+  std::mt19937 rng(20240601);
+  const std::u32string letters =
+      U"\u0621\u0622\u0623\u0624\u0626\u0627\u0628\u0629\u062A\u062B\u062C\u062D\u062E\u062F"
+      U"\u0630\u0631\u0632\u0633\u0634\u0635\u0636\u0637\u0638\u0639\u063A\u0641\u0642\u0643"
+      U"\u0644\u0645\u0646\u0647\u0648\u0649\u064A";
+  const char* latin[] = {"Surah", "No", "mp3", "Al", "Fatiha", "track", "v2"};
+  auto below = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  std::vector<std::string> lines;
+  for (int k = 0; k < 40; ++k) {
+    const std::size_t target = 200 + below(1801);
+    std::u32string line;
+    while (line.size() < target) {
+      if (!line.empty()) line += U' ';
+      const std::size_t kind = below(10);
+      if (kind == 0) {
+        for (std::size_t d = 1 + below(4); d > 0; --d) line += static_cast<char32_t>(U'0' + below(10));
+      } else if (kind == 1) {
+        const char* w = latin[below(std::size(latin))];
+        line.append(w, w + std::char_traits<char>::length(w));
+      } else {
+        for (std::size_t n = 2 + below(6); n > 0; --n) {
+          line += letters[below(letters.size())];
+          if (below(12) == 0) line += static_cast<char32_t>(0x064E + below(4));
+        }
+      }
+    }
+    lines.push_back(murattal::utf8_encode(line));
+  }
+  return lines;
+}
 
 #ifdef MURATTAL_HAVE_FRIBIDI
-// UTF-8 in, joining, Arabic shaping and reordering to visual order, UTF-8 out:
-// the same work as utf8_support, with caller buffers so FriBidi does not allocate.
-std::string shape_fribidi(std::string_view text) {
-  constexpr int kMax = 256;
-  FriBidiChar logical[kMax], visual[kMax];
-  FriBidiCharType types[kMax];
-  FriBidiBracketType brackets[kMax];
-  FriBidiLevel levels[kMax];
-  FriBidiArabicProp props[kMax];
-  char out[kMax * 4 + 1];
-  if (text.size() >= kMax) return {};
+// FriBidi's joining and shaping with a plain reversal, into buffers made once so
+// that FriBidi does not allocate. The whole line is one right-to-left level and
+// its bidi types are a constant, so no bidi resolution is done.
+class FribidiShaper {
+ public:
+  explicit FribidiShaper(std::size_t max_bytes)
+      : chars_(max_bytes + 1), types_(max_bytes + 1, FRIBIDI_TYPE_AL), levels_(max_bytes + 1, 1),
+        props_(max_bytes + 1), out_(4 * max_bytes + 1) {}
 
-  const FriBidiStrIndex len = fribidi_charset_to_unicode(
-      FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), logical);
-  const FriBidiFlags flags = FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC;
-  FriBidiParType dir = FRIBIDI_PAR_RTL;
-  fribidi_get_bidi_types(logical, len, types);
-  fribidi_get_bracket_types(logical, len, types, brackets);
-  if (!fribidi_get_par_embedding_levels_ex(types, brackets, len, &dir, levels)) return {};
-  fribidi_get_joining_types(logical, len, props);
-  fribidi_join_arabic(types, len, levels, props);
-  std::copy(logical, logical + len, visual);
-  fribidi_shape(flags, levels, len, props, visual);
-  if (!fribidi_reorder_line(flags, types, len, 0, dir, levels, visual, nullptr)) return {};
-  const FriBidiStrIndex bytes = fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, visual, len, out);
-  return std::string(out, static_cast<std::size_t>(bytes));
-}
+  std::string operator()(std::string_view text) {
+    FriBidiChar* const s = chars_.data();
+    const FriBidiStrIndex len = fribidi_charset_to_unicode(
+        FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), s);
+    fribidi_get_joining_types(s, len, props_.data());
+    fribidi_join_arabic(types_.data(), len, levels_.data(), props_.data());
+    fribidi_shape_arabic(FRIBIDI_FLAG_SHAPE_ARAB_PRES, levels_.data(), len, props_.data(), s);
+    std::reverse(s, s + len);
+    const FriBidiStrIndex bytes =
+        fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, s, len, out_.data());
+    return std::string(out_.data(), static_cast<std::size_t>(bytes));
+  }
+
+ private:
+  std::vector<FriBidiChar> chars_;
+  std::vector<FriBidiCharType> types_;
+  std::vector<FriBidiLevel> levels_;
+  std::vector<FriBidiArabicProp> props_;
+  std::vector<char> out_;
+};
 #endif
 
-// Nanoseconds per call of shape over all texts, repeated reps times.
+// Nanoseconds per text of shape over all texts, repeated reps times.
 template <typename Fn>
-double ns_per_call(Fn shape, const std::vector<std::string>& texts, int reps, std::size_t& sink) {
+double ns_per_text(Fn&& shape, const std::vector<std::string>& texts, int reps, std::size_t& sink) {
   const auto start = Clock::now();
   for (int r = 0; r < reps; ++r) {
     for (const std::string& t : texts) sink += shape(t).size();
@@ -92,40 +129,60 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+void run_set(const char* name, const std::vector<std::string>& texts, int reps, std::size_t& sink) {
+  constexpr int kRounds = 11;
+  std::size_t chars = 0, max_bytes = 0;
+  for (const std::string& t : texts) {
+    chars += murattal::utf8_decode(t).size();
+    max_bytes = std::max(max_bytes, t.size());
+  }
+  auto ours = [](std::string_view t) { return murattal::utf8_support(t); };
+#ifdef MURATTAL_HAVE_FRIBIDI
+  FribidiShaper fribidi(max_bytes);
+  std::vector<double> a, b, ratios;
+  ns_per_text(ours, texts, reps / 4, sink);  // warm-up
+  ns_per_text(fribidi, texts, reps / 4, sink);
+  for (int round = 0; round < kRounds; ++round) {
+    // Alternate which side goes first, so neither always runs on a warmer machine.
+    double x, y;
+    if (round % 2 == 0) {
+      x = ns_per_text(ours, texts, reps, sink);
+      y = ns_per_text(fribidi, texts, reps, sink);
+    } else {
+      y = ns_per_text(fribidi, texts, reps, sink);
+      x = ns_per_text(ours, texts, reps, sink);
+    }
+    a.push_back(x);
+    b.push_back(y);
+    ratios.push_back(x / y);
+  }
+  const double ratio = median(ratios);
+  std::printf("bench %s ours=%.1f ref=%.1f ratio=%.3f  (ns per text, %zu texts of %.0f chars "
+              "on average; ours is %.2fx faster than fribidi join+shape+reverse)\n",
+              name, median(a), median(b), ratio, texts.size(),
+              static_cast<double>(chars) / static_cast<double>(texts.size()), 1.0 / ratio);
+  // What both sides pay for returning a new string of the result's length.
+  std::vector<std::string> results;
+  for (const std::string& t : texts) results.push_back(ours(t));
+  std::size_t k = 0;
+  auto copy = [&](std::string_view) { return std::string(results[k++ % results.size()]); };
+  std::vector<double> floor;
+  for (int round = 0; round < kRounds; ++round) floor.push_back(ns_per_text(copy, texts, reps, sink));
+  std::printf("  (of which a copy of the result string alone costs %.1f ns per text)\n", median(floor));
+#else
+  (void)max_bytes;
+  std::vector<double> a;
+  for (int round = 0; round < kRounds; ++round) a.push_back(ns_per_text(ours, texts, reps, sink));
+  std::printf("bench %s ours=%.1f ref=none ratio=none  (FriBidi not found)\n", name, median(a));
+#endif
+}
+
 }  // namespace
 
 int main() {
-  const std::vector<std::string> texts = fixed_texts();
-  constexpr int kRounds = 7;
-  constexpr int kReps = 1000;
   std::size_t sink = 0;
-  std::vector<double> ours, theirs, ratios;
-
-  std::printf("shaping %zu fixed texts, %d calls each per round, %d rounds\n", texts.size(),
-              kReps, kRounds);
-  ns_per_call(shape_ours, texts, kReps / 4, sink);  // warm-up
-#ifdef MURATTAL_HAVE_FRIBIDI
-  ns_per_call(shape_fribidi, texts, kReps / 4, sink);
-#endif
-  for (int round = 0; round < kRounds; ++round) {
-    const double a = ns_per_call(shape_ours, texts, kReps, sink);
-    ours.push_back(a);
-#ifdef MURATTAL_HAVE_FRIBIDI
-    const double b = ns_per_call(shape_fribidi, texts, kReps, sink);
-    theirs.push_back(b);
-    ratios.push_back(b / a);
-    std::printf("round %d: utf8_support %8.1f ns/call   fribidi %8.1f ns/call   ratio %.2f\n",
-                round + 1, a, b, b / a);
-#else
-    std::printf("round %d: utf8_support %8.1f ns/call\n", round + 1, a);
-#endif
-  }
-#ifdef MURATTAL_HAVE_FRIBIDI
-  std::printf("median: utf8_support %.1f ns/call, fribidi %.1f ns/call, ratio fribidi/ours %.2f\n",
-              median(ours), median(theirs), median(ratios));
-#else
-  std::printf("median: utf8_support %.1f ns/call (FriBidi not found, no ratio)\n", median(ours));
-#endif
+  run_set("shaping_fixed_texts", fixed_texts(), 1000, sink);
+  run_set("shaping_long_lines", long_lines(), 40, sink);
   std::printf("(checksum %zu)\n", sink);
   return 0;
 }

@@ -1,12 +1,16 @@
 // Arabic shaping: the padded right-to-left walk that picks each letter's
 // presentation form and keeps runs of other characters in their own order.
 // Called from the catalogue, the titles, the time texts and the search echo; keeps no state.
+// One pass reads the text forwards and writes the UTF-8 result from its right
+// end leftwards, a table lookup per character.
 #include "text/shaper.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 
 #include "text/utf8.h"
@@ -102,95 +106,155 @@ constexpr char32_t kNonJoiningPrev[] = {
 constexpr char32_t kNonJoiningNext[] = {U' ', U'.', 0x060C};
 
 // What a character is as a neighbour, after the substitution of "nothing",
-// codes below 255 and U+061F by ".".
-enum Flag : std::uint8_t {
-  kMark = 1,         // U+064B..U+065F: skipped once when finding a neighbour
-  kDot = 2,          // reads as "."
-  kNoJoinPrev = 4,   // a following letter does not join it
-  kNoJoinNext = 8,   // a preceding letter does not join it
+// codes below 255 and U+061F by ".", and whether it has an entry.
+enum Flag : std::uint32_t {
+  kJoinsPrev = 1,    // a following letter joins it (it is not in the non-joining set)
+  kJoinsNext = 2,    // a preceding letter joins it (not a space, "." or U+060C)
+  kDot = 4,          // reads as "."
+  kMark = 8,         // U+064B..U+065F: skipped once when finding a neighbour
+  kSpace = 16,       // U+0020
+  kEntry = 32,       // has an entry in the letter table
 };
-constexpr std::uint8_t kDotFlags = kDot | kNoJoinPrev | kNoJoinNext;  // "." is in both sets
 
-// One character's entry and neighbour flags. Trivial, so the per-call scratch
-// arrays of cells cost nothing to set up.
-struct Cell {
-  std::uint16_t glyph;
-  Kind kind;
-  std::uint8_t flags;
-};
+// A character's class in one word: its flags in the low byte, and from bit 16
+// the index of its entry's row in the glyph table (0 for none).
+using Cell = std::uint32_t;
 
 constexpr bool contains(const auto& set, char32_t c) {
   return std::find(std::begin(set), std::end(set), c) != std::end(set);
 }
 
-// Dense per-block index over the tables above, built at compile time so that a
-// character is classified with one subtraction and one load.
+constexpr std::size_t kEntries = std::size(kLetterTable) + std::size(kSelfBasedForms);
+
+// Entry k (from 1) of the letter table followed by the self-based forms.
+constexpr Entry entry_at(std::size_t k) {
+  if (k <= std::size(kLetterTable)) return kLetterTable[k - 1];
+  const char32_t c = kSelfBasedForms[k - 1 - std::size(kLetterTable)];
+  return {c, Kind::dual, c};
+}
+
+// A UTF-8 character of one to four bytes, laid out for a store that ends where
+// the character ends: its bytes fill the top of the word, first byte lowest.
+// For the one and three byte forms of the glyph table the free low byte holds
+// the length.
+constexpr std::uint32_t right_aligned(std::uint32_t token, unsigned length) {
+  return token << (32 - 8 * length);
+}
+
+// For every entry and joining offset, the glyph's bytes and length, ready to
+// store (row k, offset o at 4 * k + o); row 0 is the space written for an
+// appended space.
+struct GlyphTable {
+  std::array<std::uint32_t, 4 * (kEntries + 1)> words{};
+};
+
+consteval GlyphTable make_glyphs() {
+  GlyphTable t{};
+  for (std::size_t k = 0; k < 4; ++k) t.words[k] = right_aligned(U' ', 1) | 1;
+  for (std::size_t k = 1; k <= kEntries; ++k) {
+    const Entry e = entry_at(k);
+    for (std::uint32_t offset = 0; offset < 4; ++offset) {
+      const std::uint32_t g = e.kind == Kind::dual    ? e.glyph + offset
+                              : e.kind == Kind::right ? e.glyph + (offset & 1)  // 2->0, 3->1
+                                                      : e.glyph;
+      // Every glyph lies in U+F000..U+FFFF: three bytes, the first 0xEF.
+      const std::uint32_t bytes = 0xEF | (0x80 | ((g >> 6) & 0x3F)) << 8 | (0x80 | (g & 0x3F)) << 16;
+      t.words[4 * k + offset] = right_aligned(bytes, 3) | 3;
+    }
+  }
+  return t;
+}
+
+constexpr GlyphTable kGlyphs = make_glyphs();
+
+// Dense index of the classes of a block of code points, built at compile time
+// so that a character is classified with one load.
 template <char32_t First, std::size_t Size>
 struct Block {
   std::array<Cell, Size> cells{};
-  std::size_t entries = 0;  // letter-table entries that landed here, each on its own cell
+  std::size_t entries = 0;  // entries that landed here, each on its own cell
 
   static constexpr bool holds(char32_t c) { return c - First < Size; }
-
-  constexpr void add(char32_t code, Kind kind, char32_t glyph) {
-    if (!holds(code)) return;
-    Cell& cell = cells[code - First];
-    if (cell.kind == Kind::none) ++entries;  // a duplicate leaves the count short
-    cell.kind = kind;
-    cell.glyph = static_cast<std::uint16_t>(glyph);
-  }
 };
 
 template <char32_t First, std::size_t Size>
 consteval Block<First, Size> make_block() {
   Block<First, Size> block{};
-  for (const Entry& e : kLetterTable) block.add(e.code, e.kind, e.glyph);
-  for (char32_t c : kSelfBasedForms) block.add(c, Kind::dual, c);
   for (std::size_t k = 0; k < Size; ++k) {
     const char32_t c = First + static_cast<char32_t>(k);
-    std::uint8_t& f = block.cells[k].flags;
+    Cell& f = block.cells[k];
+    const bool dot = c < 255 || c == 0x061F;
+    if (dot) f |= kDot;
+    if (c == U' ') f |= kSpace;
     if (c > 1610 && c < 1632) f |= kMark;
-    if (c == 0x061F) f |= kDotFlags;
-    if (contains(kNonJoiningPrev, c)) f |= kNoJoinPrev;
-    if (contains(kNonJoiningNext, c)) f |= kNoJoinNext;
+    if (!dot && !contains(kNonJoiningPrev, c)) f |= kJoinsPrev;
+    if (!dot && !contains(kNonJoiningNext, c)) f |= kJoinsNext;
+  }
+  for (std::size_t k = 1; k <= kEntries; ++k) {
+    const char32_t c = entry_at(k).code;
+    if (!block.holds(c)) continue;
+    Cell& cell = block.cells[c - First];
+    if (!(cell & kEntry)) ++block.entries;  // a duplicate leaves the count short
+    cell = (cell & 0xFF) | kEntry | static_cast<Cell>(4 * k) << 16;
   }
   return block;
 }
 
-constexpr auto kArabic = make_block<0x0600, 0x100>();
+// Every code point below U+0800 (what one or two UTF-8 bytes can hold), and the
+// presentation-form blocks; every other character has no entry and joins.
+constexpr auto kLow = make_block<0, 0x800>();
 constexpr auto kForms = make_block<0xFB50, 0x3B0>();
 
-static_assert(kArabic.entries + kForms.entries ==
-                  std::size(kLetterTable) + std::size(kSelfBasedForms),
+static_assert(kLow.entries + kForms.entries == kEntries,
               "each shaped character has exactly one entry, inside an indexed block");
 
 consteval bool neighbour_sets_indexed() {
   for (char32_t c : kNonJoiningPrev) {
-    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+    if (!kLow.holds(c) && !kForms.holds(c)) return false;
   }
   for (char32_t c : kNonJoiningNext) {
-    if (c >= 255 && !kArabic.holds(c) && !kForms.holds(c)) return false;
+    if (!kLow.holds(c) && !kForms.holds(c)) return false;
   }
   return true;
 }
-static_assert(neighbour_sets_indexed(), "members of the neighbour sets read as \".\" or are indexed");
+static_assert(neighbour_sets_indexed(), "members of the neighbour sets are indexed");
 
-// Entry and neighbour flags of any character; 0 stands for "nothing".
 constexpr Cell classify(char32_t c) {
-  if (kArabic.holds(c)) return kArabic.cells[c - 0x0600];
+  if (kLow.holds(c)) return kLow.cells[c];
   if (kForms.holds(c)) return kForms.cells[c - 0xFB50];
-  return {0, Kind::none, c < 255 ? kDotFlags : std::uint8_t{0}};
+  return kJoinsPrev | kJoinsNext;
 }
 
-constexpr int joining_offset(std::uint8_t prev_flags, std::uint8_t next_flags) {
-  return ((next_flags & kNoJoinNext) ? 0 : 2) + ((prev_flags & kNoJoinPrev) ? 0 : 1);
+// 0 isolated, 1 final, 2 initial, 3 medial.
+constexpr std::uint32_t joining_offset(std::uint32_t prev_flags, std::uint32_t next_flags) {
+  static_assert(kJoinsPrev == 1 && kJoinsNext == 2);
+  return (next_flags & kJoinsNext) | (prev_flags & kJoinsPrev);
 }
 
-constexpr char32_t glyph_for(const Cell& cell, int offset) {
-  switch (cell.kind) {
-    case Kind::dual: return cell.glyph + static_cast<char32_t>(offset);
-    case Kind::right: return cell.glyph + static_cast<char32_t>(offset & 1);  // 2->0, 3->1
-    default: return cell.glyph;
+// A character's UTF-8 bytes packed into a word, first byte lowest.
+constexpr std::uint32_t token_of(char32_t c) {
+  const std::size_t len = utf8_length(c);
+  if (len == 1) return c;
+  if (len == 2) return (0xC0 | (c >> 6)) | (0x80 | (c & 0x3F)) << 8;
+  if (len == 3) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacementChar;
+    return (0xE0 | (c >> 12)) | (0x80 | ((c >> 6) & 0x3F)) << 8 | (0x80 | (c & 0x3F)) << 16;
+  }
+  return (0xF0 | (c >> 18)) | (0x80 | ((c >> 12) & 0x3F)) << 8 | (0x80 | ((c >> 6) & 0x3F)) << 16 |
+         (0x80 | (c & 0x3F)) << 24;
+}
+
+// Bytes of a token, from its first byte's top four bits.
+constexpr unsigned token_length(std::uint32_t token) {
+  constexpr std::uint64_t kLengths = 0x4322'1111'1111'1111;
+  return static_cast<unsigned>(kLengths >> ((token & 0xF0) >> 2)) & 0xF;
+}
+
+inline void store(char* out, std::uint32_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &word, 4);
+  } else {
+    for (int k = 0; k < 4; ++k) out[k] = static_cast<char>(word >> (8 * k));
   }
 }
 
@@ -213,95 +277,149 @@ class Scratch {
   T* data_ = stack_;
 };
 
+// Whether any character of the text, as decoded, has a code above 255: only
+// ASCII and the two-byte forms led by C2 or C3 stay at or below it.
+bool has_code_above_255(const unsigned char* s, std::size_t size) {
+  for (std::size_t i = 0; i < size;) {
+    if (s[i] < 0x80) {
+      ++i;
+    } else if ((s[i] & 0xFE) == 0xC2 && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+    } else {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A position of the padded text: its cell in the low half, its UTF-8 bytes
+// (first byte lowest) in the high half.
+constexpr std::uint64_t position(Cell cell, std::uint32_t token) {
+  return std::uint64_t{token} << 32 | cell;
+}
+
+// The walk over the padded text, fed one character at a time in reading order
+// while the result is written from its right end leftwards (the walk runs from
+// the last character to the first, so the first pad space ends the result).
+// Holds the window of positions p - 2 .. p + 2 around the character p in hand.
+class Walk {
+ public:
+  Walk(char* end, std::uint32_t* run, bool eng) : o_(end), run_(run), top_(run), eng_(eng) {}
+
+  // Takes position p + 2 and settles position p.
+  [[gnu::always_inline]] void step(std::uint64_t x2) {
+    const auto c0 = static_cast<Cell>(x0_), c1 = static_cast<Cell>(x1_);
+    const Cell prev = before1_ & kMark ? before2_ : before1_;
+    const Cell next = c1 & kMark ? static_cast<Cell>(x2) : c1;
+    // A glyph, or a space unless both its neighbours read as ".", is written
+    // after the pending run; anything else joins the run.
+    if ((c0 & kEntry) || ((c0 & kSpace) && (~(prev & next) & kDot))) {
+      if (top_ != run_) put_run(run_);
+      const std::uint32_t word = kGlyphs.words[(c0 >> 16) + joining_offset(prev, next)];
+      o_ -= word & 0xFF;
+      store(o_ + (word & 0xFF) - 4, word);
+    } else {
+      // While no character is above 255, ASCII digits become Arabic-Indic ones.
+      const auto t0 = static_cast<std::uint32_t>(x0_ >> 32);
+      *top_++ = !eng_ && t0 - U'0' < 10 ? 0xD9 | (t0 - U'0' + 0xA0) << 8 : t0;
+    }
+    before2_ = before1_;
+    before1_ = c0 & 0xFF;
+    x0_ = x1_;
+    x1_ = x2;
+  }
+
+  // After the last position: the result from o() to the end.
+  [[gnu::always_inline]] void finish(const char* end) {
+    // The last pad space (position n) always joins the run in progress, since
+    // both its neighbours read as ".".
+    *top_++ = U' ';
+    if (o_ != end) {
+      // Something was appended: the last pad space is dropped.
+      --top_;
+      put_run(run_);
+    } else {
+      // The whole padded text is one run, in its own order, without the two
+      // leading pad spaces, and "#" reads as a space.
+      for (std::uint32_t* t = run_; t != top_; ++t) {
+        if (*t == U'#') *t = U' ';
+      }
+      put_run(run_ + 2);
+    }
+  }
+
+  char* o() const { return o_; }
+
+ private:
+  // Writes the pending run from `from` up in its own order, leftwards from o_.
+  [[gnu::always_inline]] void put_run(std::uint32_t* from) {
+    while (top_ != from) {
+      const std::uint32_t t = *--top_;
+      const unsigned length = token_length(t);
+      o_ -= length;
+      store(o_ + length - 4, right_aligned(t, length));
+    }
+    top_ = run_;
+  }
+
+  char* o_;
+  std::uint32_t* const run_;
+  std::uint32_t* top_;  // the pending run is run_ .. top_
+  const bool eng_;
+  // Positions -1 and 0 hold nothing, which reads as "."; 1 and 2 are the
+  // leading pad spaces.
+  Cell before2_ = kDot, before1_ = kDot;
+  std::uint64_t x0_ = position(kLow.cells[U' '], U' '), x1_ = x0_;
+};
+
 }  // namespace
 
 int scr_vaz(char32_t prev, char32_t next) {
-  return joining_offset(classify(prev).flags, classify(next).flags);
+  return static_cast<int>(joining_offset(classify(prev), classify(next)));
 }
 
 std::string utf8_support(std::string_view text) {
-  // Code points never outnumber bytes, so text.size() bounds the input length.
-  const std::size_t cap = text.size() + 8;
-  Scratch<char32_t, 512> chars(2 * cap);
-  Scratch<Cell, 256> cells_buf(cap);
+  const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
 
-  // c[1..n] is the padded text and cell[1..n] its classes; positions -1, 0,
-  // n + 1 and n + 2 hold nothing (0), which reads as ".".
-  char32_t* const c = chars.data() + 1;
-  Cell* const cell = cells_buf.data() + 1;
-  std::ptrdiff_t n = 0;
-  auto put = [&](std::ptrdiff_t p, char32_t ch) {
-    c[p] = ch;
-    cell[p] = classify(ch);
-  };
-  put(-1, 0);
-  put(0, 0);
-  put(++n, U' ');
-  put(++n, U' ');
-  bool eng = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const char32_t ch = utf8_decode_next(text, i);
-    eng = eng || ch > 255;
-    put(++n, ch);
-  }
-  put(++n, U' ');
-  put(++n, U' ');
-  put(n + 1, 0);
-  put(n + 2, 0);
+  // A character yields at most three bytes per input byte; room in front takes
+  // the whole-word stores.
+  const std::size_t capacity = 3 * size + 16;
+  Scratch<char, 1024> out(capacity);
+  char* const end = out.data() + capacity;
+  Scratch<std::uint32_t, 256> run(size + 4);
+  Walk walk(end, run.data(), has_code_above_255(s, size));
 
-  // The visual buffer. A pending run's characters are written where its
-  // placeholders would stand and reversed in place when the run is placed, so
-  // a U+263C in the text is never mistaken for a placeholder.
-  char32_t* const vis = chars.data() + cap;
-  std::size_t len = 0;
-  std::size_t run_start = 0, run_len = 0;
-  std::size_t first_run_len = 0;  // length of the first run placed during the walk
-  bool en = false;
-
-  for (std::ptrdiff_t p = n; p >= 1; --p) {
-    const char32_t u = c[p];
-    const std::uint8_t prev = cell[p - 1].flags & kMark ? cell[p - 2].flags : cell[p - 1].flags;
-    const std::uint8_t next = cell[p + 1].flags & kMark ? cell[p + 2].flags : cell[p + 1].flags;
-
-    if (cell[p].kind != Kind::none) {
-      vis[len++] = glyph_for(cell[p], joining_offset(prev, next));
-    } else if (u == U' ' && !(prev & next & kDot)) {
-      vis[len++] = U' ';
-    } else {
-      if (run_len == 0) run_start = len;
-      vis[len++] = (!eng && u >= U'0' && u <= U'9') ? u - U'0' + 0x0660 : u;
-      ++run_len;
+  std::size_t i = 0;
+  // One and two byte forms (ASCII and Arabic letters) without a branch between
+  // them; anything else goes to the full decoder.
+  while (i + 1 < size) {
+    const std::uint32_t b0 = s[i], b1 = s[i + 1];
+    const std::uint32_t two = (b0 - 0xC2 < 0x1E) & ((b1 & 0xC0) == 0x80);
+    if ((b0 >> 7) > two) [[unlikely]] {
+      std::size_t next = i;  // a copy, so that i can stay in a register
+      const char32_t c = utf8_decode_multibyte(text, next);
+      i = next;
+      walk.step(position(classify(c), token_of(c)));
       continue;
     }
-    if (run_len > 0) {
-      std::reverse(vis + run_start, vis + run_start + run_len);
-      if (!en) first_run_len = run_len;
-      en = true;
-      run_len = 0;
-    }
+    const std::uint32_t m = 0u - two;
+    const std::uint32_t c = b0 ^ ((b0 ^ ((b0 & 0x1F) << 6 | (b1 & 0x3F))) & m);
+    walk.step(position(kLow.cells[c], b0 | ((b1 << 8) & m)));
+    i += 1 + two;
   }
-  if (run_len > 0) std::reverse(vis + run_start, vis + run_start + run_len);
-
-  // en = 0: the whole text was one run; drop the two leading pad spaces, "#" reads as a space.
-  // en = 1: drop the last pad space. It opened the first run, so after that run's
-  // reversal it sits at the run's far end (index 0 unless the text ends in
-  // characters without an entry), and no character of the text is lost.
-  // A carriage return or "#" then stays an ordinary character and nothing is
-  // cut, so a typed search text is echoed whole.
-  std::size_t from = 2;
-  if (en) {
-    const std::size_t dropped = first_run_len - 1;
-    std::move_backward(vis, vis + dropped, vis + dropped + 1);
-    from = 1;
-  } else {
-    std::replace(vis, vis + len, U'#', U' ');
+  if (i < size) {
+    std::size_t next = i;
+    const char32_t c = utf8_decode_next(text, next);
+    walk.step(position(classify(c), token_of(c)));
   }
-  std::size_t bytes = 0;
-  for (std::size_t i = from; i < len; ++i) bytes += utf8_length(vis[i]);
-  std::string out(bytes, '\0');
-  char* end = out.data();
-  for (std::size_t i = from; i < len; ++i) end = utf8_write(end, vis[i]);
-  return out;
+  // The two trailing pad spaces, then nothing, settle positions up to n - 1.
+  constexpr Cell kPad = kLow.cells[U' '];
+  walk.step(position(kPad, U' '));
+  walk.step(position(kPad, U' '));
+  walk.step(position(kDot, 0));
+  walk.finish(end);
+  return std::string(walk.o(), static_cast<std::size_t>(end - walk.o()));
 }
 
 }  // namespace murattal

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "text/reference_shaper.h"
 #include "text/text_test_util.h"
 #include "text/utf8.h"
 
@@ -227,6 +228,42 @@ TEST(Shaper, AnyBytesGiveValidTextAndLoseNoCharacter) {
         << hex(in_cps) << " -> " << hex(out_cps);
     ASSERT_EQ(carried_counts(out_cps), carried_counts(in_cps)) << hex(in_cps);
     ASSERT_EQ(utf8_support(input), out) << "not deterministic";
+  }
+}
+
+
+// The single-pass shaper gives the same bytes as the earlier two-buffer walk,
+// on random texts drawn from every class of character the walk tells apart.
+TEST(Shaper, SameBytesAsTheReferenceWalk) {
+  const std::uint32_t seed = std::random_device{}();
+  std::printf("shaper cross-check seed: %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+
+  // Code point ranges, each picked as often as the next.
+  const std::vector<std::pair<char32_t, char32_t>> ranges = {
+      {0x0620, 0x064A}, {0x0620, 0x064A}, {0x0600, 0x06FF}, {0x064B, 0x065F},
+      {0xFB50, 0xFEFF}, {0xFE70, 0xFEFC}, {0x20, 0x20},     {0x20, 0x7E},
+      {0x00, 0x1F},     {0x80, 0x2FF},    {0x2E, 0x2E},     {0x30, 0x39},
+      {0x0800, 0xFFFF}, {0x10000, 0x10FFFF}};
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const std::uint32_t parts = round % 50 == 0 ? below(2500) : below(60);
+    for (std::uint32_t k = 0; k < parts; ++k) {
+      if (below(20) == 0) {
+        input.push_back(static_cast<char>(below(256)));  // a raw byte, often invalid
+        continue;
+      }
+      const auto [lo, hi] = ranges[below(static_cast<std::uint32_t>(ranges.size()))];
+      char32_t c = lo + below(hi - lo + 1);
+      if (c >= 0xD800 && c <= 0xDFFF) c = U'#';
+      utf8_append(input, c);
+    }
+    const std::string expected = testing::reference_utf8_support(input);
+    const std::string got = utf8_support(input);
+    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                 << "\n expected " << hex_of_utf8(expected);
   }
 }
 
