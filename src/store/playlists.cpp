@@ -47,8 +47,9 @@ bool repair_rows(PlaylistTable& table, const Globals& g, const NewRow& fresh) {
   if (!fresh.song_column) return false;
   bool changed = false;
   for (int r = 0; r < table.height(); ++r) {
-    const auto song = table.is_number(2, r) ? whole_number(table.number(2, r)) : std::nullopt;
-    if (table.is_number(1, r) && song && *song >= -1 && *song <= g.max_song) continue;
+    const auto song = whole_number(table.number(2, r));  // a text cell reads as 0
+    const bool song_ok = table.is_number(2, r) && song.has_value() && song.value() >= -1 && song.value() <= g.max_song;
+    if (table.is_number(1, r) && song_ok) continue;
     table.set(1, r, fresh.played);
     table.set(2, r, fresh.song);
     changed = true;
