@@ -46,9 +46,12 @@ larger than 4 MiB|--headless --script /dev/zero
 CASES
 
 # Scripts: each case's script is one line, refused as line 2 after a first frame.
+# Paths that escape lead into $tmp/case only, never to the rest of the system.
+mkdir -p case/work
+touch case/victim
 while IFS='|' read -r text line; do
-  printf 'frames 1\n%s\n' "$line" >case.script
-  expect 2 "line 2: $text" "$bin" --headless --script case.script
+  printf 'frames 1\n%s\n' "${line//@/$tmp/case}" >case.script
+  expect 2 "line 2: ${text//@/$tmp/case}" "$bin" --headless --script case.script --workdir case/work
 done <<'CASES'
 out of range (0 to 10000000): 3000000000|frames 3000000000
 not a count: 1e3|frames 1e3
@@ -61,12 +64,17 @@ clock takes +SECONDS|clock +-100
 clock takes +SECONDS|clock -100
 not a number: 1e400|clock +1e400
 not a whole number: 1.5|sdk-set consent_status 1.5
-not a path inside the working directory: /tmp/escaped|file-put /tmp/escaped 1
+not a path inside the working directory: @/escaped|file-put @/escaped 1
 not a path inside the working directory: ../escaped|file-put ../escaped 1
 not a path inside the working directory: a/../../escaped|file-put a/../../escaped 1
-not a path inside the working directory: /etc/hostname|file-rm /etc/hostname
+not a path inside the working directory: @/victim|file-rm @/victim
+not a path inside the working directory: ../victim|file-rm ../victim
 expected value nests deeper than 64|expect frame [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]
 CASES
+left=$(cd case && find . -mindepth 1 -maxdepth 1 ! -name work ! -name victim)
+[ -z "$left" ] && [ -e case/victim ] || {
+  echo "FAIL: a file command reached outside the working directory (new: '$left', victim kept: $([ -e case/victim ] && echo yes || echo no))"
+  failures=$((failures + 1)); }
 
 # A link inside the working directory that leads out of it: nothing written there.
 mkdir -p work outside
