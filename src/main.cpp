@@ -1,5 +1,7 @@
 // The command line: the window, the headless mode, the shaping check, help and
 // version. The only place that joins the core to the SDL back end.
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/headless.h"
@@ -53,15 +56,35 @@ struct Options {
   std::exit(2);
 }
 
-double number_argument(const std::string& flag, const char* text) {
-  char* end = nullptr;
-  const double v = std::strtod(text, &end);
-  if (end == text || *end != '\0') usage_error(flag + " needs a number, not '" + text + "'");
+// The latest --now: 9999-12-31 23:59:59 UTC, the last second with a four-digit year.
+constexpr double kLatestNow = 253402300799;
+constexpr long kMostWindowFrames = 1'000'000'000;
+
+// A number of seconds since the epoch: a plain decimal, finite, within years 1970..9999.
+double time_argument(const std::string& flag, const char* text) {
+  const std::string_view t(text);
+  double v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::fixed);
+  if (t.empty() || ec != std::errc{} || end != t.data() + t.size() || !std::isfinite(v) || v < 0 ||
+      v > kLatestNow)
+    usage_error(flag + " needs seconds since 1970 up to the year 9999, not '" + std::string(t) + "'");
+  return v;
+}
+
+// A count: decimal digits only, at most `most`.
+long count_argument(const std::string& flag, const char* text, long most) {
+  const std::string_view t(text);
+  long v = 0;
+  const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+  if (t.empty() || t.front() == '-' || ec != std::errc{} || end != t.data() + t.size() || v > most)
+    usage_error(flag + " needs a whole number from 0 to " + std::to_string(most) + ", not '" +
+                std::string(t) + "'");
   return v;
 }
 
 Options parse(int argc, char** argv) {
   Options o;
+  bool online_given = false, now_given = false;
   for (int k = 1; k < argc; ++k) {
     const std::string a = argv[k];
     auto value = [&]() -> const char* {
@@ -84,12 +107,21 @@ Options parse(int argc, char** argv) {
       const std::string v = value();
       if (v != "0" && v != "1") usage_error("--online takes 0 or 1");
       o.online = v == "1";
-    } else if (a == "--now") o.now = number_argument(a, value());
-    else if (a == "--frames") {
-      const double n = number_argument(a, value());
-      if (n < 0) usage_error("--frames needs a count");
-      o.frames = static_cast<long>(n);
-    } else usage_error("unknown option " + a);
+      online_given = true;
+    } else if (a == "--now") {
+      o.now = time_argument(a, value());
+      now_given = true;
+    } else if (a == "--frames") o.frames = count_argument(a, value(), kMostWindowFrames);
+    else usage_error("unknown option " + a);
+  }
+  // An option of the other mode would be ignored without a word: refuse it.
+  if (!o.headless) {
+    if (o.script) usage_error("--script needs --headless");
+    if (online_given) usage_error("--online applies to --headless only");
+    if (now_given) usage_error("--now applies to --headless only");
+  } else {
+    if (o.frames) usage_error("--frames applies to the window only, not to --headless");
+    if (o.ads_preview) usage_error("--ads-preview applies to the window only, not to --headless");
   }
   return o;
 }
@@ -101,10 +133,7 @@ fs::path default_workdir() {
   return fs::path(home && *home ? home : ".") / ".local/share/murattal";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const Options o = parse(argc, argv);
+int run(const Options& o) {
   if (o.help) {
     std::cout << kUsage;
     return 0;
@@ -131,4 +160,17 @@ int main(int argc, char** argv) {
   w.frames = o.frames;
   w.ads_preview = o.ads_preview;
   return run_window(w);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Options o = parse(argc, argv);
+  // A last guard: whatever escapes is reported, never an abort.
+  try {
+    return run(o);
+  } catch (const std::exception& e) {
+    std::cerr << "murattal: " << e.what() << '\n';
+    return 1;
+  }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/app.h"
+#include "app/workdir.h"
 #include "platform/ad_preview.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/sdl/assets.h"
@@ -15,10 +16,8 @@
 namespace murattal {
 
 int run_window(const WindowOptions& options) {
-  std::error_code ec;
-  std::filesystem::create_directories(options.workdir, ec);
-  if (!std::filesystem::is_directory(options.workdir)) {
-    std::cerr << "murattal: cannot create the data folder " << options.workdir << '\n';
+  if (const std::string problem = prepare_data_folder(options.workdir); !problem.empty()) {
+    std::cerr << "murattal: " << problem << '\n';
     return 1;
   }
   const DataFolderLock lock(options.workdir);

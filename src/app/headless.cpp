@@ -1,8 +1,16 @@
 #include "app/headless.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -10,6 +18,7 @@
 
 #include "app/app.h"
 #include "app/dump.h"
+#include "app/workdir.h"
 #include "platform/sim/sim_platform.h"
 #include "store/data_folder_lock.h"
 
@@ -27,12 +36,25 @@ struct ExpectFailed {
   std::string message;
 };
 
-// A temporary working directory removed when the run ends.
+// A temporary working directory removed when the run ends; error() says why
+// there is none.
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "murattal-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    std::error_code ec;
+    const fs::path base = fs::temp_directory_path(ec);
+    if (ec) {
+      const char* tmpdir = std::getenv("TMPDIR");
+      error_ = "cannot make a temporary working directory in " +
+               std::string(tmpdir && *tmpdir ? tmpdir : "/tmp") + ": " + ec.message();
+      return;
+    }
+    std::string pattern = (base / "murattal-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr)
+      path_ = pattern;
+    else
+      error_ = "cannot make a temporary working directory in " + base.string() + ": " +
+               std::strerror(errno);
   }
   ~TempDir() {
     std::error_code ec;
@@ -41,24 +63,25 @@ class TempDir {
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;
   const fs::path& path() const { return path_; }
+  const std::string& error() const { return error_; }
 
  private:
   fs::path path_;
+  std::string error_;
 };
 
-double script_number(std::string_view word) {
+std::optional<double> read_decimal(std::string_view word) {
   double v = 0;
-  if (!word.empty() && word.front() == '+') word.remove_prefix(1);
   const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
-  if (ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(v))
-    throw ScriptError{"not a number: " + std::string(word)};
+  if (word.empty() || ec != std::errc{} || end != word.data() + word.size() || !std::isfinite(v))
+    return std::nullopt;
   return v;
 }
 
-int parse_count(std::string_view word) {
-  const double v = script_number(word);
-  if (v < 0 || v != std::floor(v)) throw ScriptError{"not a count: " + std::string(word)};
-  return static_cast<int>(v);
+std::string plain_number(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
 }
 
 constexpr const char* kScriptKeyNames = "escape, space, media-play, media-next, media-prev, return, backspace";
@@ -74,6 +97,37 @@ int script_key_code(std::string_view name) {
   if (name == "backspace") return kKeyBackspace;
   return 0;
 }
+
+std::string range_text(double lo, double hi) { return plain_number(lo) + " to " + plain_number(hi); }
+
+// A finite decimal number within [lo, hi]; the default bounds suit any plain number.
+double script_number(std::string_view word, double lo = -1e9, double hi = 1e9) {
+  const auto v = read_decimal(word);
+  if (!v) throw ScriptError{"not a number: " + std::string(word)};
+  if (*v < lo || *v > hi)
+    throw ScriptError{"out of range (" + range_text(lo, hi) + "): " + std::string(word)};
+  return *v;
+}
+
+// A count: decimal digits only, at most `most`.
+std::uint64_t parse_count(std::string_view word, std::uint64_t most = 10'000'000) {
+  std::uint64_t v = 0;
+  const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+  const bool digits = !word.empty() && word.find_first_not_of("0123456789") == std::string_view::npos;
+  if (!digits) throw ScriptError{std::string(read_decimal(word) ? "not a count: " : "not a number: ") +
+                                 std::string(word)};
+  if (ec != std::errc{} || end != word.data() + word.size() || v > most)
+    throw ScriptError{"out of range (0 to " + std::to_string(most) + "): " + std::string(word)};
+  return v;
+}
+
+// Touch coordinates: the canvas and well beyond it.
+constexpr double kFarCoordinate = 1e5;
+// Seconds of simulated audio or clock movement.
+constexpr double kLongestAudio = 1e7;
+constexpr double kLongestClockStep = 1e10;
+// Nesting of an expected JSON value; the dump itself nests a few levels.
+constexpr std::size_t kDeepestExpected = 64;
 
 std::vector<std::string> split_words(const std::string& line) {
   std::istringstream in(line);
@@ -134,14 +188,23 @@ class ScriptRunner {
  public:
   ScriptRunner(const HeadlessOptions& o, const fs::path& workdir, const ScreenshotFn& shot,
                std::ostream& out)
-      : sim_(o.os, o.online, o.now), app_(sim_, workdir), workdir_(workdir), shot_(shot), out_(out) {}
+      : sim_(o.os, o.online, o.now),
+        app_(sim_, workdir),
+        workdir_(workdir),
+        limits_(o.limits),
+        shot_(shot),
+        out_(out) {}
 
   void run(const std::string& line, int number);
   std::vector<std::string> take_notice_lines() { return std::exchange(app_.notices.log_lines, {}); }
 
  private:
-  void frames(int n) {
-    for (int k = 0; k < n; ++k) {
+  void frames(std::uint64_t n) {
+    if (limits_.total_frames >= 0 &&
+        n > static_cast<std::uint64_t>(limits_.total_frames - frames_run_))
+      throw ScriptError{"the script runs more than " + std::to_string(limits_.total_frames) + " frames"};
+    frames_run_ += static_cast<long>(n);
+    for (std::uint64_t k = 0; k < n; ++k) {
       sim_.begin_frame();
       app_.run_frame();
       sim_.end_frame();
@@ -149,17 +212,56 @@ class ScriptRunner {
   }
   void expect(const std::vector<std::string>& w, const std::string& line, int number);
   void sdk_set(const std::string& name, double value);
-  fs::path in_workdir(const std::string& relative) const { return workdir_ / relative; }
+  fs::path in_workdir(const std::string& relative) const;
+  void file_put(const std::string& relative, std::uint64_t bytes);
 
   SimPlatform sim_;
   App app_;
   fs::path workdir_;
+  ScriptLimits limits_;
+  long frames_run_ = 0;
   const ScreenshotFn& shot_;
   std::ostream& out_;
 };
 
+// A path relative to the working directory that stays inside it: no root, no "..",
+// and no link leading out.
+fs::path ScriptRunner::in_workdir(const std::string& relative) const {
+  const fs::path rel(relative);
+  if (rel.empty() || rel.has_root_path())
+    throw ScriptError{"not a path inside the working directory: " + relative};
+  for (const fs::path& part : rel)
+    if (part == "..") throw ScriptError{"not a path inside the working directory: " + relative};
+  std::error_code ec_base, ec_full;
+  const fs::path base = fs::weakly_canonical(workdir_, ec_base);
+  const fs::path full = fs::weakly_canonical(workdir_ / rel, ec_full);
+  if (ec_base || ec_full) throw ScriptError{"cannot resolve " + relative};
+  const auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+  if (b != base.end() || f == full.end())
+    throw ScriptError{"leads outside the working directory: " + relative};
+  return workdir_ / rel;
+}
+
+void ScriptRunner::file_put(const std::string& relative, std::uint64_t bytes) {
+  const fs::path file = in_workdir(relative);
+  std::error_code ec;
+  fs::create_directories(file.parent_path(), ec);
+  std::ofstream f(file, std::ios::binary | std::ios::trunc);
+  if (!f) throw ScriptError{"cannot create " + relative};
+  static const std::string zeros(std::size_t{1} << 16, '\0');
+  for (std::uint64_t left = bytes; left > 0 && f;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(left, zeros.size()));
+    f.write(zeros.data(), static_cast<std::streamsize>(n));
+    left -= n;
+  }
+  f.close();
+  if (!f) throw ScriptError{"cannot write " + relative};
+}
+
 void ScriptRunner::sdk_set(const std::string& name, double value) {
   AdAnswers& a = sim_.sdk().answers;
+  if (name != "banner_height" && value != std::floor(value))
+    throw ScriptError{"not a whole number: " + plain_number(value)};
   const int v = static_cast<int>(value);
   if (name == "consent_status") a.consent_status = v;
   else if (name == "form_available") a.form_available = v;
@@ -177,7 +279,11 @@ void ScriptRunner::expect(const std::vector<std::string>& w, const std::string& 
   std::string value_text = rest_of_line(line, w[1]);
   json expected;
   try {
-    expected = json::parse(value_text);
+    expected = json::parse(value_text, [](int depth, json::parse_event_t, json&) {
+      if (static_cast<std::size_t>(depth) > kDeepestExpected)
+        throw ScriptError{"expected value nests deeper than " + std::to_string(kDeepestExpected)};
+      return true;
+    });
   } catch (const json::exception&) {
     throw ScriptError{"expected value is not JSON: " + value_text};
   }
@@ -204,17 +310,18 @@ void ScriptRunner::run(const std::string& raw, int number) {
   };
   if (c == "frames") {
     need(1);
-    frames(parse_count(w[1]));
+    frames(parse_count(w[1], static_cast<std::uint64_t>(std::max(0L, limits_.frames_per_command))));
   } else if (c == "tap") {
     need(2);
-    sim_.touch_down(static_cast<float>(script_number(w[1])), static_cast<float>(script_number(w[2])));
+    sim_.touch_down(static_cast<float>(script_number(w[1], -kFarCoordinate, kFarCoordinate)),
+                    static_cast<float>(script_number(w[2], -kFarCoordinate, kFarCoordinate)));
     frames(1);
     sim_.touch_up();
     frames(1);
   } else if (c == "down" || c == "move") {
     need(2);
-    const auto x = static_cast<float>(script_number(w[1]));
-    const auto y = static_cast<float>(script_number(w[2]));
+    const auto x = static_cast<float>(script_number(w[1], -kFarCoordinate, kFarCoordinate));
+    const auto y = static_cast<float>(script_number(w[2], -kFarCoordinate, kFarCoordinate));
     c == "down" ? sim_.touch_down(x, y) : sim_.touch_move(x, y);
   } else if (c == "up") {
     need(0);
@@ -240,8 +347,10 @@ void ScriptRunner::run(const std::string& raw, int number) {
     sim_.set_online(w[1] == "1");
   } else if (c == "clock") {
     need(1);
-    if (w[1][0] != '+') throw ScriptError{"clock takes +SECONDS"};
-    sim_.advance_clock(script_number(w[1]));
+    // Forward only: "+" then a plain number, no second sign.
+    if (w[1].size() < 2 || w[1][0] != '+' || w[1][1] == '-' || w[1][1] == '+')
+      throw ScriptError{"clock takes +SECONDS"};
+    sim_.advance_clock(script_number(std::string_view(w[1]).substr(1), 0, kLongestClockStep));
   } else if (c == "sdk") {
     need(1);
     if (w[1] == "untyped")
@@ -252,32 +361,26 @@ void ScriptRunner::run(const std::string& raw, int number) {
       throw ScriptError{"unknown sdk report: " + w[1]};
   } else if (c == "sdk-set") {
     need(2);
-    sdk_set(w[1], script_number(w[2]));
+    sdk_set(w[1], script_number(w[2], -1e6, 1e6));
   } else if (c == "resume") {
     need(0);
     app_.post(ResumeEvent{});
   } else if (c == "audio-length") {
     need(1);
-    sim_.audio().set_track_length(script_number(w[1]));
+    sim_.audio().set_track_length(script_number(w[1], 0, kLongestAudio));
   } else if (c == "audio-pos") {
     need(1);
-    sim_.audio().set_track_position(script_number(w[1]));
+    sim_.audio().set_track_position(script_number(w[1], 0, kLongestAudio));
   } else if (c == "audio-end") {
     need(0);
     sim_.audio().reach_end();
   } else if (c == "file-put") {
     need(2);
-    const fs::path file = in_workdir(w[1]);
-    std::error_code ec;
-    fs::create_directories(file.parent_path(), ec);
-    std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f) throw ScriptError{"cannot create " + w[1]};
-    const std::string zeros(static_cast<std::size_t>(parse_count(w[2])), '\0');
-    f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    file_put(w[1], parse_count(w[2], limits_.file_bytes));
   } else if (c == "file-rm") {
     need(1);
     std::error_code ec;
-    fs::remove(in_workdir(w[1]), ec);
+    fs::remove(in_workdir(w[1]), ec);  // an absent file is no error
   } else if (c == "expect") {
     expect(w, line, number);
   } else if (c == "dump") {
@@ -292,6 +395,38 @@ void ScriptRunner::run(const std::string& raw, int number) {
   }
 }
 
+// Reads a script file whole, at most kMaxScriptBytes. Never blocks on opening (a
+// pipe without a writer) and reads devices and pipes only up to the bound.
+std::string read_script(const fs::path& path, std::string& bytes) {
+  const std::string where = "the script " + path.string();
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + where + ": " + std::strerror(errno);
+  struct stat st {};
+  std::string problem;
+  if (::fstat(fd, &st) != 0) {
+    problem = "cannot read " + where + ": " + std::strerror(errno);
+  } else if (S_ISDIR(st.st_mode)) {
+    problem = where + " is a folder, not a file";
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    char buffer[1 << 16];
+    while (bytes.size() <= kMaxScriptBytes) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        problem = "cannot read " + where + ": " + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buffer, static_cast<std::size_t>(n));
+    }
+    if (problem.empty() && bytes.size() > kMaxScriptBytes)
+      problem = where + " is larger than " + std::to_string(kMaxScriptBytes >> 20) + " MiB";
+  }
+  ::close(fd);
+  return problem;
+}
+
 }  // namespace
 
 int run_headless_script(std::istream& script, const HeadlessOptions& options,
@@ -302,13 +437,15 @@ int run_headless_script(std::istream& script, const HeadlessOptions& options,
     workdir = *options.workdir;
   } else {
     temp.emplace();
+    if (temp->path().empty()) {
+      err << "murattal: " << temp->error() << '\n';
+      return 1;
+    }
     workdir = temp->path();
   }
-  std::error_code ec;
-  fs::create_directories(workdir, ec);
-  if (workdir.empty() || !fs::is_directory(workdir)) {
-    err << "murattal: cannot use the working directory " << workdir << '\n';
-    return 2;
+  if (const std::string problem = prepare_data_folder(workdir); !problem.empty()) {
+    err << "murattal: " << problem << '\n';
+    return 1;
   }
   const DataFolderLock lock(workdir);
   if (!lock.may_run(err)) return 1;
@@ -316,6 +453,8 @@ int run_headless_script(std::istream& script, const HeadlessOptions& options,
   int number = 0;
   for (std::string line; std::getline(script, line);) {
     ++number;
+    // An editor's byte-order mark before the first command is no part of it.
+    if (number == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     try {
       runner.run(line, number);
       for (const auto& notice : runner.take_notice_lines()) err << notice << '\n';
@@ -332,11 +471,12 @@ int run_headless_script(std::istream& script, const HeadlessOptions& options,
 
 int run_headless(const HeadlessOptions& options, const ScreenshotFn& screenshot, std::ostream& out,
                  std::ostream& err) {
-  std::ifstream script(options.script);
-  if (!script) {
-    err << "murattal: cannot read the script " << options.script << '\n';
+  std::string bytes;
+  if (const std::string problem = read_script(options.script, bytes); !problem.empty()) {
+    err << "murattal: " << problem << '\n';
     return 2;
   }
+  std::istringstream script(std::move(bytes));
   return run_headless_script(script, options, screenshot, out, err);
 }
 

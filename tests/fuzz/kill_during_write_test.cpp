@@ -1,0 +1,162 @@
+// A writer killed with SIGKILL at random points while it rewrites the seven data
+// files through the store's own writes: every file is then its old or its new
+// version, nothing is set aside as damaged, and the app starts on the folder.
+// MURATTAL_KILL_SEED replays a run; MURATTAL_KILL_ROUNDS makes it longer.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <sstream>
+
+#include "app/headless.h"
+#include "store/ini_file.h"
+#include "store/playlist_table.h"
+#include "store/playlists.h"
+#include "store/safe_write.h"
+#include "store/settings.h"
+
+namespace murattal {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kDataFiles{std::string(kSettingFile), std::string(kThemeFile),
+                                          std::string(kArtistFile),  std::string(kFavFile),
+                                          std::string(kHistoryFile), std::string(kFreqFile),
+                                          std::string(kMylistFile)};
+
+using Snapshot = std::map<std::string, std::optional<std::string>>;
+
+Snapshot snapshot(const fs::path& dir) {
+  Snapshot s;
+  for (const std::string& name : kDataFiles) s[name] = read_file_bytes(dir / name);
+  return s;
+}
+
+// Generation `gen` of every file, one store write each, as the app makes them.
+void rewrite_all(const fs::path& dir, int gen) {
+  ini_write_number(dir / kSettingFile, kRepeatSection, kValueKey, gen % 3);
+  ini_write_number(dir / kThemeFile, kThemeSection, kValueKey, gen % 5);
+  ini_write_number(dir / kArtistFile, kArtistSection, kValueKey, gen % 3);
+  ini_write_number(dir / kFavFile, kFavSection, fav_key(gen % 80), gen % 2);
+  for (const std::string_view name : {kHistoryFile, kFreqFile, kMylistFile}) {
+    const fs::path file = dir / name;
+    const auto bytes = read_file_bytes(file);
+    auto table = PlaylistTable::parse(IniDocument(bytes.value_or("")).text(kPlaylistSection, kPlaylistKey).value_or(""));
+    ASSERT_TRUE(table) << file;
+    const int row = gen % std::max(1, table->height());
+    table->set(1, row, 1700000000.0 + gen);
+    table->set(2, row, static_cast<double>(row));
+    ini_write_text(file, kPlaylistSection, kPlaylistKey, table->serialise());
+  }
+}
+
+int start_app(const fs::path& dir, std::string& err) {
+  std::istringstream script("frames 170\nexpect scene \"main\"\n");
+  std::ostringstream out, errors;
+  HeadlessOptions o;
+  o.workdir = dir;
+  const int status = run_headless_script(script, o, nullptr, out, errors);
+  err = errors.str();
+  return status;
+}
+
+long env_number(const char* name, long fallback) {
+  const char* text = std::getenv(name);
+  return text && *text ? std::strtol(text, nullptr, 10) : fallback;
+}
+
+class KillDuringWrite : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // A kill loses no written page, so a memory-backed folder tests the same thing
+    // without waiting for the disk on every sync.
+    std::error_code ec;
+    const fs::path base = fs::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0
+                              ? fs::path("/dev/shm")
+                              : fs::temp_directory_path();
+    std::string pattern = (base / "murattal_kill_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  fs::path root_;
+};
+
+TEST_F(KillDuringWrite, EveryFileIsOldOrNewAndTheAppStarts) {
+  const auto seed = static_cast<unsigned>(env_number("MURATTAL_KILL_SEED", std::random_device{}()));
+  const long rounds = env_number("MURATTAL_KILL_ROUNDS", 150);
+  std::cout << "kill test seed " << seed << " (MURATTAL_KILL_SEED replays), " << rounds << " rounds\n";
+  std::mt19937 random(seed);
+
+  const fs::path data = root_ / "data", reference = root_ / "reference";
+  fs::create_directories(data);
+  std::string err;
+  ASSERT_EQ(start_app(data, err), 0) << err;  // the app's own tables to start from
+  rewrite_all(data, 0);
+
+  long killed_midway = 0;
+  for (int gen = 1; gen <= rounds; ++gen) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", generation " + std::to_string(gen));
+    const Snapshot before = snapshot(data);
+    // The new version of each file: the same writes, run to the end on a copy.
+    fs::remove_all(reference);
+    fs::copy(data, reference, fs::copy_options::recursive);
+    const auto start = std::chrono::steady_clock::now();
+    rewrite_all(reference, gen);
+    const auto took = std::chrono::steady_clock::now() - start;
+    const Snapshot after = snapshot(reference);
+
+    // Kill somewhere between the start and a little past the end of the writes.
+    const auto span = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() * 5 / 4 + 1;
+    const long delay = std::uniform_int_distribution<long>(0, span)(random);
+    // The child says when it starts writing, so the delay counts from there.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      const char go = 1;
+      if (write(ready[1], &go, 1) != 1) _exit(3);
+      rewrite_all(data, gen);
+      _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    const timespec pause{delay / 1'000'000'000, delay % 1'000'000'000};
+    nanosleep(&pause, nullptr);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const Snapshot now = snapshot(data);
+    int changed = 0;
+    for (const std::string& name : kDataFiles) {
+      changed += now.at(name) != before.at(name);
+      EXPECT_TRUE(now.at(name) == before.at(name) || now.at(name) == after.at(name))
+          << name << " is neither its old nor its new version:\n"
+          << now.at(name).value_or("(absent)").substr(0, 400);
+    }
+    if (changed > 0 && changed < static_cast<int>(kDataFiles.size())) ++killed_midway;
+    if (HasFailure()) break;
+    // The app starts on the folder; checked every few rounds and after the last.
+    if (gen % 20 != 0 && gen != rounds) continue;
+    ASSERT_EQ(start_app(data, err), 0) << err;
+    for (const auto& entry : fs::directory_iterator(data))
+      EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path() << " was set aside";
+  }
+  std::cout << killed_midway << " of " << rounds << " writers killed between their first and last file\n";
+}
+
+}  // namespace
+}  // namespace murattal
