@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "app/app.h"
+#include "catalogue/catalogue.h"
 #include "platform/sim/sim_platform.h"
 #include "timing.h"
 
@@ -32,12 +34,62 @@ struct Scenario {
   void (*set_up)(SimPlatform& sim, App& app);
 };
 
+void frames(SimPlatform& sim, App& app, int n) {
+  for (int k = 0; k < n; ++k) run_frame(sim, app);
+}
+
+void tap(SimPlatform& sim, App& app, float x, float y) {
+  sim.touch_down(x, y);
+  run_frame(sim, app);
+  sim.touch_up();
+  run_frame(sim, app);
+}
+
+// Song files for the first seven rows of the all-groups list, so every row in
+// the band is drawn white and asks for its file.
+void put_first_songs(const App& app) {
+  for (int song = 0; song < 7; ++song) {
+    const fs::path file = app.workdir() / song_path(app.g, song);
+    fs::create_directories(file.parent_path());
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    if (f) std::fclose(f);
+  }
+}
+
+void all_songs(SimPlatform& sim, App& app) {
+  frames(sim, app, 200);
+  put_first_songs(app);
+  tap(sim, app, 300, 400);
+  frames(sim, app, 60);
+}
+
 constexpr Scenario kScenarios[] = {
-    {"main", "main menu after the splash",
+    {"main", "main menu after the splash", [](SimPlatform& sim, App& app) { frames(sim, app, 200); }},
+    {"all_songs", "all songs, all groups, seven rows in the band", all_songs},
+    {"all_songs_search", "all songs, all groups, search open with a typed text, seven rows in the band",
      [](SimPlatform& sim, App& app) {
-       for (int k = 0; k < 200; ++k) run_frame(sim, app);
+       all_songs(sim, app);
+       tap(sim, app, 310, 240);
+       sim.sim_keyboard().type("ال");
+       frames(sim, app, 60);
      }},
 };
+
+// The per-row file test stays a file-system call in every frame, so a file
+// copied in by hand shows at once: its cost against the whole busiest frame.
+void file_tests(const App& app, double frame_us) {
+  const double us = 1e6 * bench::seconds_per_call(
+                              [&] {
+                                for (int song = 0; song < 7; ++song) {
+                                  std::error_code ec;
+                                  (void)fs::is_regular_file(app.workdir() / song_path(app.g, song), ec);
+                                }
+                              },
+                              2000, 9);
+  std::printf("bench row_file_tests ours=%.2f ref=%.2f ratio=%.3g  (us for the seven rows' file tests "
+              "against the busiest frame they belong to)\n",
+              us, frame_us, us / frame_us);
+}
 
 fs::path temp_folder() {
   std::string pattern = (fs::temp_directory_path() / "murattal-bench-XXXXXX").string();
@@ -48,7 +100,7 @@ fs::path temp_folder() {
   return pattern;
 }
 
-void run(const Scenario& s) {
+void run(const Scenario& s, bool time_file_tests) {
   const fs::path dir = temp_folder();
   {
     SimPlatform sim(OsType::linux, false, 1700000000);
@@ -59,6 +111,7 @@ void run(const Scenario& s) {
                 "frame budget; %s, %zu draw items)\n",
                 s.name, us, kFrameBudgetUs, us / kFrameBudgetUs, s.label,
                 app.draw_list().items().size());
+    if (time_file_tests) file_tests(app, us);
   }
   fs::remove_all(dir);
 }
@@ -66,6 +119,6 @@ void run(const Scenario& s) {
 }  // namespace
 
 int main() {
-  for (const Scenario& s : kScenarios) run(s);
+  for (const Scenario& s : kScenarios) run(s, std::string_view(s.name) == "all_songs_search");
   return 0;
 }
