@@ -35,6 +35,9 @@ constexpr float kMeasureLeft = (kCanvasWidth - kBarWidth) / 2;
 
 constexpr float kNameY = 870, kGroupY = 930, kGroupScale = 0.8f;
 constexpr float kElapsedX = 50, kRemainingX = 652, kTimeY = 742;
+// The times are drawn smaller than the clock, so that even "62:06" stays clear
+// of the bar's ends and of the canvas edge.
+constexpr float kTimeScale = 0.7f;
 
 // The end-of-track rule: only past this many seconds, within the last second.
 constexpr double kEndRuleStart = 5;
@@ -176,7 +179,8 @@ void end_of_track(Ui& ui, double pos) {
 // which a tap left of 97.5 or one before the length is known would ask for.
 void seek_bar(Ui& ui) {
   MainApp& m = ui.m;
-  const auto rate = static_cast<float>(m.rate);
+  // A position read a little past the length never draws the fill past the bar.
+  const auto rate = static_cast<float>(std::clamp(m.rate, 0.0, 1.0));
   ui.draw.roundrect(kBarX, kBarTop, kBarX + kBarWidth, kBarBottom, m.col_audio2);
   ui.draw.roundrect(kBarX, kBarTop, kBarX + kBarWidth * rate, kBarBottom, m.col_audio);
   ui.draw.image("knob_spr", 0, kBarX + kBarWidth * rate, kKnobY);
@@ -197,9 +201,9 @@ void texts(Ui& ui, double pos) {
   // The remaining time never reads below zero (a length of 0 shows "0:00").
   const double left = std::max(0.0, m.length - pos);
   ui.draw.text(get_realtimer(pos * kFrameRate, kFrameRate), kElapsedX, kTimeY, HAlign::center,
-               VAlign::middle, 1, 1, m.col, 1, FontId::number);
+               VAlign::middle, kTimeScale, kTimeScale, m.col, 1, FontId::number);
   ui.draw.text(get_realtimer(left * kFrameRate, kFrameRate), kRemainingX, kTimeY, HAlign::center,
-               VAlign::middle, 1, 1, m.col, 1, FontId::number);
+               VAlign::middle, kTimeScale, kTimeScale, m.col, 1, FontId::number);
 }
 
 }  // namespace
