@@ -147,19 +147,24 @@ void pause_toggle(Ui& ui) {
   }
 }
 
+// On a desktop, Space (while the text keyboard is down) and the play/pause
+// media key act as a tap on the pause control, the other media keys as next and previous.
 void pause_button(Ui& ui) {
   ui.draw.image("pause_spr", ui.m.pause != 0 ? 1 : 0, kPauseX, kBottomY);
-  if (tapped(ui, around(kPauseX, kBottomY))) pause_toggle(ui);
+  if (tapped(ui, around(kPauseX, kBottomY)) || ui.keyboard.pressed(Key::space) ||
+      ui.keyboard.pressed(Key::media_play))
+    pause_toggle(ui);
 }
 
 void next_button(Ui& ui) {
   ui.draw.image("next_spr", 0, kNextX, kBottomY);
-  if (tapped(ui, around(kNextX, kBottomY))) change_track(ui, true);
+  if (tapped(ui, around(kNextX, kBottomY)) || ui.keyboard.pressed(Key::media_next)) change_track(ui, true);
 }
 
 void previous_button(Ui& ui) {
   ui.draw.image("next_spr", 0, kPreviousX, kBottomY, -1, 1);
-  if (tapped(ui, around(kPreviousX, kBottomY))) change_track(ui, false);
+  if (tapped(ui, around(kPreviousX, kBottomY)) || ui.keyboard.pressed(Key::media_prev))
+    change_track(ui, false);
 }
 
 // Repeats the track from its start, or with repeat off stops and shows the main menu.

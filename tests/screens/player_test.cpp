@@ -383,5 +383,43 @@ TEST(PlayerDraw, FadesInOverTheBrighterOverlayWithClockAndNetwork) {
   EXPECT_EQ(previous->xscale, -1);
 }
 
+TEST(PlayerKeys, SpaceAndMediaKeysActAsTheControls) {
+  Player p(30);
+  p.with_length(2);
+  put_song(p.h, 31);
+  put_song(p.h, 29);
+  struct Step {
+    int key;
+    int pause;
+    int song;
+  };
+  for (const Step s : {Step{kKeySpace, 1, 30}, Step{kKeyMediaPlay, 0, 30}, Step{kKeyMediaPlay, 1, 30},
+                       Step{kKeyMediaNext, 0, 31}, Step{kKeyMediaPrev, 0, 30}, Step{kKeyMediaPrev, 0, 29}}) {
+    p.h.sim.press_key(s.key);
+    p.h.frames(1);
+    EXPECT_EQ(p.m().pause, s.pause) << s.key;
+    EXPECT_EQ(p.h.sim.audio().paused(), s.pause == 1) << s.key;
+    EXPECT_EQ(p.m().selected_song_i, s.song) << s.key;
+  }
+}
+
+TEST(PlayerKeys, SpaceTypesWhileTheKeyboardIsUpAndKeysActOnlyOnThePlayer) {
+  Player p(30);
+  p.with_length(2);
+  p.h.sim.keyboard().raise();
+  p.h.sim.press_key(kKeySpace);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().pause, 0);
+  EXPECT_EQ(p.h.sim.keyboard().typed_text(), " ");
+  p.h.sim.keyboard().lower();
+  p.m().state = "main";
+  for (const int key : {kKeySpace, kKeyMediaPlay, kKeyMediaNext}) {
+    p.h.sim.press_key(key);
+    p.h.frames(1);
+  }
+  EXPECT_EQ(p.m().pause, 0);
+  EXPECT_EQ(p.m().selected_song_i, 30);
+}
+
 }  // namespace
 }  // namespace murattal::testing
