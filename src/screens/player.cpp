@@ -2,8 +2,6 @@
 // group, progress and times; back, favourite, repeat, my list, pause, next,
 // previous and seeking; and the end-of-track rule, applied in every frame.
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
@@ -11,6 +9,7 @@
 #include "playback/audio_adapter.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
+#include "screens/song_row.h"
 #include "state/screen_states.h"
 #include "store/playlists.h"
 #include "store/settings.h"
@@ -59,13 +58,6 @@ void set_position(Ui& ui, double seconds) {
     ui.platform.stream_audio().set_position(ui.m.audio.a, seconds);
 }
 
-bool song_file_exists(const Ui& ui, int song) {
-  if (song < 0 || song > ui.g.max_song) return false;
-  const std::string path = song_path(ui.g, song);
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(ui.workdir / path, ec);
-}
-
 // The song indices next and previous walk through: every song with all groups
 // selected, otherwise the songs of the group the playing song was started from.
 struct Range {
@@ -96,7 +88,7 @@ void change_track(Ui& ui, bool forward) {
   m.rate = 0;
   m.pause = 0;
   e_stop(ui.platform);
-  if (song_file_exists(ui, i)) {
+  if (song_present(ui, i)) {
     e_play(ui.platform, m.audio, m.timers, (ui.workdir / song_path(ui.g, i)).string());
   } else {
     e_stop(ui.platform);
