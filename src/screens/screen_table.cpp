@@ -15,7 +15,7 @@ constexpr std::array<ScreenEntry, 10> kScreens{{
     {kStateHistory, history_screen, history_limit, &Titles::history_title, true},
     {kStateMorePlay, moreplay_screen, moreplay_limit, &Titles::freq_title, true},
     {kStateMyList, mylist_screen, mylist_limit, &Titles::my_list_title, true},
-    {kStateSongShow, placeholder_screen, nullptr, nullptr, false},
+    {kStateSongShow, song_show_screen, nullptr, nullptr, false},
     {kStateSelectArtist, select_artist_screen, group_list_limit, &Titles::select_songer_title, false},
     {kStateSetting, setting_screen, nullptr, &Titles::setting_title, true},
     {kStateAbout, about_screen, nullptr, &Titles::about_title, true},

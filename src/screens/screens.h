@@ -31,6 +31,9 @@ std::optional<double> mylist_limit(const Globals& g, const MainApp& m);
 // "select_artist" and "download_clean": lists of one entry per group.
 std::optional<double> group_list_limit(const Globals& g, const MainApp& m);
 
+// "songShow": the player of the song selected_song_i, whose playback a song row started.
+void song_show_screen(Ui& ui);
+
 // "select_artist": the group selection.
 void select_artist_screen(Ui& ui);
 

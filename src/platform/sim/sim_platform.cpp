@@ -20,9 +20,24 @@ void SimAudio::start(const std::string& path, double length) {
   loaded_ = true;
   playing_ = length > 0;
   paused_ = false;
+  ended_ = false;
   path_ = path;
   position_ = 0;
   length_ = length;
+}
+
+void SimAudio::halt() {
+  playing_ = paused_ = ended_ = false;
+  position_ = 0;
+}
+
+// A seek on a track that played to its end starts it again there, as the window does.
+void SimAudio::seek_to(double seconds) {
+  position_ = seconds < 0 ? 0 : seconds;
+  if (ended_) {
+    ended_ = false;
+    playing_ = true;
+  }
 }
 
 int SimAudio::create(const std::string& path) {
@@ -33,45 +48,55 @@ int SimAudio::create(const std::string& path) {
 }
 
 void SimAudio::release(int snd) {
-  if (snd >= 0 && snd < static_cast<int>(streams_.size())) streams_[snd].path.clear();
+  if (snd < 0 || snd >= static_cast<int>(streams_.size()) || streams_[snd].path.empty()) return;
+  if (snd == current_ && instance_ >= 0) stop_all();
+  streams_[snd].path.clear();
 }
 
 int SimAudio::play(int snd) {
   if (snd < 0 || snd >= static_cast<int>(streams_.size()) || streams_[snd].path.empty()) return -1;
   start(streams_[snd].path, streams_[snd].length);
   current_ = snd;
-  return snd;
+  instance_ = next_instance_++;
+  return instance_;
 }
 
-void SimAudio::stop_all() { playing_ = paused_ = false; }
+void SimAudio::stop_all() {
+  halt();
+  instance_ = -1;
+}
 void SimAudio::pause(int snd) {
-  if (snd >= 0 && playing_) paused_ = true;
+  if (snd >= 0 && snd == current_ && instance_ >= 0 && playing_) paused_ = true;
 }
 void SimAudio::resume(int snd) {
-  if (snd >= 0) paused_ = false;
+  if (snd >= 0 && snd == current_ && instance_ >= 0) paused_ = false;
 }
-double SimAudio::position(int instance) { return instance >= 0 ? position_ : 0; }
+double SimAudio::position(int instance) { return live(instance) ? position_ : 0; }
 void SimAudio::set_position(int instance, double seconds) {
-  if (instance >= 0) position_ = seconds;
+  if (live(instance)) seek_to(seconds);
 }
 double SimAudio::length(int snd) {
-  return snd >= 0 && snd < static_cast<int>(streams_.size()) ? streams_[snd].length : 0;
+  const bool open = snd >= 0 && snd < static_cast<int>(streams_.size()) && !streams_[snd].path.empty();
+  return open ? streams_[snd].length : 0;
 }
 
 void SimAudio::play(const std::string& path) {
   current_ = -1;
+  instance_ = -1;
   const double length = ogg_vorbis_file_length(path);
   if (length <= 0) {
-    loaded_ = playing_ = paused_ = false;
+    loaded_ = playing_ = paused_ = ended_ = false;
     return;
   }
   start(path, length);
 }
-void SimAudio::stop() { playing_ = paused_ = false; }
+void SimAudio::stop() {
+  if (loaded_) halt();
+}
 void SimAudio::pause() { paused_ = playing_; }
 void SimAudio::resume() { paused_ = false; }
 void SimAudio::seek(double seconds) {
-  if (loaded_) position_ = seconds;
+  if (loaded_ && (playing_ || ended_)) seek_to(seconds);
 }
 std::optional<double> SimAudio::is_playing() {
   if (!loaded_) return std::nullopt;
@@ -98,8 +123,10 @@ void SimAudio::advance(double seconds) {
 }
 
 void SimAudio::reach_end() {
+  if (!playing_) return;
   position_ = length_;
   playing_ = paused_ = false;
+  ended_ = true;
 }
 
 // ---- platform ---------------------------------------------------------------

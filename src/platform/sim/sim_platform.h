@@ -29,7 +29,9 @@ class SimKeyboard {
 };
 
 // One simulated player behind both audio interfaces: the position advances by one
-// frame's time per frame while a track plays and is not paused.
+// frame's time per frame while a track plays and is not paused. It answers as the
+// SDL back end does: a stopped track is at 0, one that played out is at its end
+// and a seek starts it again, and an old playing instance reads 0.
 class SimAudio : public StreamAudio, public NativePlayer {
  public:
   // StreamAudio
@@ -69,9 +71,15 @@ class SimAudio : public StreamAudio, public NativePlayer {
     double length;
   };
   void start(const std::string& path, double length);
+  void halt();
+  void seek_to(double seconds);
+  bool live(int instance) const { return instance >= 0 && instance == instance_; }
   std::vector<Stream> streams_;  // by handle; released ones keep an empty path
-  int current_ = -1;             // the stream playing, -1 for the native player
+  int current_ = -1;             // the stream last played, -1 for the native player
+  int instance_ = -1;            // its playing instance, -1 once stopped
+  int next_instance_ = 0;
   bool loaded_ = false, playing_ = false, paused_ = false;
+  bool ended_ = false;  // played to its end (not stopped by a call)
   std::string path_;
   double position_ = 0, length_ = 0;
 };

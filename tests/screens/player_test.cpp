@@ -1,0 +1,425 @@
+// The player screen on the simulated platform: track changes and their ranges,
+// the end-of-track rule, the seek bar, the toggles and their files, pause, and
+// what the screen draws.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "../app/harness.h"
+#include "catalogue/catalogue.h"
+#include "store/ini_file.h"
+#include "store/playlists.h"
+#include "store/settings.h"
+
+namespace murattal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFrame = 1.0 / 60;
+
+const DrawItem* find_image(const DrawList& d, const std::string& name, float x) {
+  for (const DrawItem& it : d.items())
+    if (it.op == DrawItem::Op::image && it.name == name && it.x == x) return &it;
+  return nullptr;
+}
+
+const DrawItem* text_at(const DrawList& d, float x, float y) {
+  for (const DrawItem& it : d.items())
+    if (it.op == DrawItem::Op::text && it.x == x && it.y == y) return &it;
+  return nullptr;
+}
+
+// The song's file, a real two-second recording, at its song path.
+void put_song(Harness& h, int song) {
+  const fs::path file = h.dir() / song_path(h.app.g, song);
+  fs::create_directories(file.parent_path());
+  fs::copy_file(fixture("two_seconds.ogg"), file, fs::copy_options::overwrite_existing);
+}
+
+// The player as a song row leaves it: the song's file present and playing, its
+// group in current_artist, and the length read five frames later.
+struct Player {
+  explicit Player(int song, int artist_selected = -1, OsType os = OsType::linux) : h(os) {
+    if (os == OsType::android) h.app.post(SdkEvent{SdkReport::init_finished});
+    h.to_main_menu();
+    Globals& g = h.app.g;
+    g.artist_selected = artist_selected;
+    g.previous_state = "all_song";
+    put_song(h, song);
+    MainApp& m = h.m();
+    m.selected_song_i = song;
+    m.current_artist = get_current_artist(g, song);
+    m.state = "songShow";
+    e_play(h.sim, m.audio, m.timers, (h.dir() / song_path(g, song)).string());
+  }
+  // Starts over with a track of the given length, read by the timer as usual.
+  void with_length(double seconds) {
+    h.sim.audio().set_track_length(seconds);
+    h.frames(5);
+    ASSERT_EQ(h.m().length, seconds);
+  }
+  MainApp& m() { return h.m(); }
+  Harness h;
+};
+
+int group_start(const Globals& g, int group) { return g.songer_i_start.at(group); }
+int group_last(const Globals& g, int group) { return g.songer_i_end.at(group) - 1; }
+
+TEST(PlayerTrackChange, WalksItsRangeAndWraps) {
+  const Globals g = test::with_catalogue();
+  ASSERT_EQ(g.songer_i_start.size(), 3u);
+  struct Case {
+    const char* what;
+    int artist_selected;
+    int current_artist;  // -1: the song's own group
+    int song;
+    bool next;
+    int expected;
+  };
+  const Case cases[] = {
+      {"all groups: next in the middle", -1, -1, 10, true, 11},
+      {"all groups: next on the last song", -1, -1, g.max_song, true, 0},
+      {"all groups: previous on the first song", -1, -1, 0, false, g.max_song},
+      {"all groups: next crosses into the next group", -1, -1, group_last(g, 0), true, group_start(g, 1)},
+      {"all groups: previous crosses back", -1, -1, group_start(g, 2), false, group_last(g, 1)},
+      {"one group: next on its last song", 1, -1, group_last(g, 1), true, group_start(g, 1)},
+      {"one group: previous on its first song", 1, -1, group_start(g, 1), false, group_last(g, 1)},
+      {"one group: previous in the middle", 1, -1, group_start(g, 1) + 3, false, group_start(g, 1) + 2},
+      // From a playlist the song's group may differ from the selected one: its group is walked.
+      {"song of another group", 0, 2, group_last(g, 2), true, group_start(g, 2)},
+  };
+  for (const Case& c : cases) {
+    Player p(c.song, c.artist_selected);
+    if (c.current_artist >= 0) p.m().current_artist = c.current_artist;
+    p.with_length(2);
+    put_song(p.h, c.expected);
+    p.h.sim.audio().set_track_position(1.5);
+    p.h.tap(c.next ? 502 : 202, 1060);
+    EXPECT_EQ(p.m().selected_song_i, c.expected) << c.what;
+    EXPECT_EQ(p.m().state, "songShow") << c.what;
+    EXPECT_TRUE(p.h.sim.audio().playing()) << c.what;
+    EXPECT_EQ(p.h.sim.audio().path(), (p.h.dir() / song_path(p.h.app.g, c.expected)).string()) << c.what;
+    EXPECT_LT(p.h.sim.audio().track_position(), 0.1) << c.what;  // from its start
+    EXPECT_EQ(p.m().length, -1) << c.what;  // until the timer reads the new one
+    EXPECT_EQ(p.m().rate, 0) << c.what;
+    EXPECT_EQ(p.m().current_artist, c.current_artist >= 0 ? c.current_artist : get_current_artist(g, c.song))
+        << c.what;
+    p.h.frames(5);
+    EXPECT_NEAR(p.m().length, 2.0, 0.01) << c.what;
+  }
+}
+
+TEST(PlayerTrackChange, OntoAMissingFileStopsAndShowsTheMainMenu) {
+  for (const OsType os : {OsType::linux, OsType::android}) {
+    Player p(20, -1, os);
+    p.with_length(2);
+    const int calls = static_cast<int>(p.h.sim.sdk().calls.size());
+    p.h.tap(502, 1060);
+    EXPECT_EQ(p.m().selected_song_i, 21) << os_name(os);
+    EXPECT_EQ(p.m().state, "main") << os_name(os);
+    EXPECT_FALSE(p.h.sim.audio().playing()) << os_name(os);
+    EXPECT_EQ(p.m().length, -1) << os_name(os);
+    // No advert is offered and nothing is recorded in the playlists.
+    EXPECT_EQ(static_cast<int>(p.h.sim.sdk().calls.size()), calls) << os_name(os);
+  }
+}
+
+TEST(PlayerTrackChange, PauseThenNextPlaysUnpaused) {
+  for (const OsType os : {OsType::linux, OsType::android}) {
+    Player p(5, -1, os);
+    p.with_length(2);
+    put_song(p.h, 6);
+    p.h.sim.sdk().calls.clear();
+    p.h.tap(352, 1060);
+    EXPECT_EQ(p.m().pause, 1) << os_name(os);
+    EXPECT_TRUE(p.h.sim.audio().paused()) << os_name(os);
+    EXPECT_EQ(p.h.count_calls("interstitial_load"), 1) << os_name(os);  // pausing offers an advert
+    p.h.frames(1);  // the tap acts after the control is drawn: the new look shows next frame
+    EXPECT_EQ(find_image(p.h.app.draw_list(), "pause_spr", 352)->frame, 1) << os_name(os);
+    const double held = p.h.sim.audio().track_position();
+    p.h.frames(30);
+    EXPECT_EQ(p.h.sim.audio().track_position(), held) << os_name(os);
+
+    p.h.tap(502, 1060);
+    EXPECT_EQ(p.m().selected_song_i, 6) << os_name(os);
+    EXPECT_EQ(p.m().pause, 0) << os_name(os);
+    EXPECT_TRUE(p.h.sim.audio().playing()) << os_name(os);
+    EXPECT_FALSE(p.h.sim.audio().paused()) << os_name(os);
+    p.h.frames(1);
+    EXPECT_EQ(find_image(p.h.app.draw_list(), "pause_spr", 352)->frame, 0) << os_name(os);
+    EXPECT_EQ(p.h.count_calls("interstitial_load"), 1) << os_name(os);
+  }
+}
+
+TEST(PlayerPause, ResumeContinuesWithoutAnAdvert) {
+  for (const OsType os : {OsType::linux, OsType::android}) {
+    Player p(5, -1, os);
+    p.with_length(2);
+    p.h.tap(352, 1060);
+    p.h.sim.sdk().calls.clear();
+    p.h.tap(352, 1060);
+    EXPECT_EQ(p.m().pause, 0) << os_name(os);
+    EXPECT_FALSE(p.h.sim.audio().paused()) << os_name(os);
+    EXPECT_TRUE(p.h.sim.sdk().calls.empty()) << os_name(os);
+    const double at = p.h.sim.audio().track_position();
+    p.h.frames(6);
+    EXPECT_NEAR(p.h.sim.audio().track_position(), at + 6 * kFrame, 1e-9) << os_name(os);
+  }
+}
+
+TEST(PlayerEndOfTrack, RepeatsOrReturnsToTheMainMenu) {
+  struct Case {
+    const char* what;
+    double length, position;
+    int repeat;
+    int frames;
+    const char* state;
+    bool restarted;
+  };
+  const Case cases[] = {
+      {"repeat on, last second", 10, 9.0, 1, 1, "songShow", true},
+      {"repeat off, last second", 10, 9.0, 0, 1, "main", false},
+      {"just before the last second", 10, 8.99, 0, 1, "songShow", false},
+      // A track of 5 s or less never meets the rule: it ends and the player stays.
+      {"a 5-second track plays out", 5, 4.9, 0, 30, "songShow", false},
+      {"a 5-second track with repeat plays out", 5, 4.9, 1, 30, "songShow", false},
+      // Longer than 5 and at most 6 s: met as soon as the position passes 5 s.
+      {"a 5.5-second track passes 5 s", 5.5, 4.99, 0, 2, "main", false},
+      {"a 6-second track passes 5 s with repeat", 6, 4.99, 1, 2, "songShow", true},
+  };
+  for (const Case& c : cases) {
+    Player p(3);
+    p.m().audio_repeat = c.repeat;
+    p.with_length(c.length);
+    p.h.sim.audio().set_track_position(c.position);
+    p.h.frames(c.frames);
+    EXPECT_EQ(p.m().state, c.state) << c.what;
+    if (std::string(c.state) == "main") {
+      EXPECT_FALSE(p.h.sim.audio().playing()) << c.what;
+      EXPECT_EQ(p.m().MainSC, 0.05) << c.what;  // reset, then one grow-in step
+    } else if (c.restarted) {
+      EXPECT_LT(p.h.sim.audio().track_position(), 0.1) << c.what;
+      EXPECT_TRUE(p.h.sim.audio().playing()) << c.what;
+    } else {
+      EXPECT_GT(p.h.sim.audio().track_position(), c.position) << c.what;
+    }
+  }
+}
+
+TEST(PlayerEndOfTrack, AppliesWhilePausedAndOffersNoAdvert) {
+  Player p(3);
+  p.with_length(10);
+  p.h.sim.audio().set_track_position(8);
+  p.h.tap(352, 1060);
+  ASSERT_TRUE(p.h.sim.audio().paused());
+  p.h.sim.sdk().calls.clear();
+  p.h.tap(97.5f + 0.95f * 525, 757);  // paused, seeks into the last second
+  p.h.frames(1);
+  EXPECT_EQ(p.m().state, "main");
+  EXPECT_FALSE(p.h.sim.audio().playing());
+  EXPECT_TRUE(p.h.sim.sdk().calls.empty());  // no advert, the banner stays
+}
+
+TEST(PlayerSeekBar, SeeksByTheCentredBarAndNeverBeforeTheStart) {
+  struct Case {
+    float x;
+    double expected;  // seconds of a 100-second track
+  };
+  const Case cases[] = {
+      {360, 50},
+      {614, (614 - 97.5) / 525 * 100},  // the drawn bar's right end: 98.4 %
+      {97.5f, 0},
+      {91, 0},  // the first 7.5 units would ask for a position below 0
+  };
+  for (const OsType os : {OsType::linux, OsType::android}) {
+    for (const Case& c : cases) {
+      Player p(4, -1, os);
+      p.with_length(100);
+      p.h.tap(c.x, 757);
+      // The tap seeks in its release frame; the track then plays one frame on.
+      EXPECT_NEAR(p.h.sim.audio().track_position(), c.expected + kFrame, 1e-4) << os_name(os) << " " << c.x;
+      p.h.frames(1);
+      EXPECT_NEAR(p.m().rate, (c.expected + kFrame) / 100, 1e-6) << os_name(os) << " " << c.x;
+    }
+  }
+}
+
+TEST(PlayerSeekBar, BoxEdgesAndUnknownLengthSeekNowhereOrToTheStart) {
+  Player p(4);
+  for (const float x : {400.f, 91.f}) {  // before the length is read: to the start
+    p.h.sim.audio().set_track_position(1.0);
+    p.h.tap(x, 757);
+    EXPECT_NEAR(p.h.sim.audio().track_position(), kFrame, 1e-9) << x;
+    EXPECT_EQ(p.m().length, -1);
+  }
+  p.with_length(100);
+  for (const auto& [x, y] : {std::pair{90.f, 757.f}, {615.f, 757.f}, {400.f, 737.f}, {400.f, 767.f}}) {
+    p.h.sim.audio().set_track_position(10);
+    p.h.tap(x, y);
+    EXPECT_NEAR(p.h.sim.audio().track_position(), 10 + 2 * kFrame, 1e-9) << x << "," << y;
+  }
+}
+
+TEST(PlayerSeekBar, LengthZeroShowsNoProgressAndZeroTimes) {
+  Player p(4);
+  p.with_length(0);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().rate, 0);
+  const DrawList& d = p.h.app.draw_list();
+  EXPECT_EQ(find_image(d, "knob_spr", 90)->y, 757);
+  ASSERT_NE(text_at(d, 652, 742), nullptr);
+  EXPECT_EQ(text_at(d, 652, 742)->text, "0:00");
+  p.h.tap(400, 757);
+  EXPECT_EQ(p.m().rate, 0);
+}
+
+TEST(PlayerToggles, EachWritesItsFile) {
+  Player p(7);
+  p.with_length(2);
+  Globals& g = p.h.app.g;
+  const fs::path& dir = p.h.dir();
+
+  p.h.tap(620, 110);
+  EXPECT_EQ(g.fav.at(7), 1);
+  p.h.frames(1);
+  EXPECT_EQ(find_image(p.h.app.draw_list(), "fav_spr", 620)->frame, 1);
+  Globals saved = test::with_catalogue();
+  readfav(saved, dir);
+  EXPECT_EQ(saved.fav.at(7), 1);
+  p.h.tap(620, 110);
+  readfav(saved, dir);
+  EXPECT_EQ(saved.fav.at(7), 0);
+  EXPECT_EQ(g.fav.at(7), 0);
+
+  p.h.tap(520, 110);
+  EXPECT_EQ(p.m().audio_repeat, 1);
+  EXPECT_EQ(read_audio_repeat(dir), 1);
+  p.h.frames(1);
+  EXPECT_EQ(find_image(p.h.app.draw_list(), "repeat_spr", 520)->frame, 1);
+  p.h.tap(520, 110);
+  EXPECT_EQ(read_audio_repeat(dir), 0);
+
+  p.h.tap(420, 110);
+  EXPECT_EQ(p.m().mylist_is_added, 1);
+  p.h.frames(1);
+  EXPECT_EQ(find_image(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);
+  EXPECT_EQ(ini_read_number(dir / "setting.ini", "mylist", "value", -1), 1);
+  playlist_create(saved, dir);
+  EXPECT_EQ(saved.play_list_mylist.number(1, 7), 1);
+  EXPECT_EQ(saved.play_list_mylist.number(1, 8), 0);
+}
+
+TEST(PlayerToggles, MyListFlagBelongsToTheScreenNotTheSong) {
+  Player p(7);
+  p.with_length(2);
+  put_song(p.h, 8);
+  p.h.tap(420, 110);  // adds song 7
+  p.h.tap(502, 1060);
+  ASSERT_EQ(p.m().selected_song_i, 8);
+  EXPECT_EQ(find_image(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);  // still the added look
+  p.h.tap(420, 110);  // song 8 is marked 0: it stays out
+  EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 8), 0);
+  EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 7), 1);
+  p.h.tap(420, 110);
+  EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 8), 1);
+  EXPECT_EQ(ini_read_number(p.h.dir() / "setting.ini", "mylist", "value", -1), 1);
+}
+
+TEST(PlayerDraw, TextsOnlyOnceTheLengthIsKnown) {
+  Player p(9);
+  p.h.frames(4);
+  const DrawList& d = p.h.app.draw_list();
+  EXPECT_EQ(text_at(d, 360, 870), nullptr);
+  EXPECT_EQ(text_at(d, 360, 930), nullptr);
+  EXPECT_EQ(text_at(d, 50, 742), nullptr);
+  EXPECT_EQ(text_at(d, 652, 742), nullptr);
+  p.h.frames(1);  // the timer reads the length in this frame, after its draw
+  p.h.sim.audio().set_track_position(0.5);
+  p.h.frames(1);
+  const Globals& g = p.h.app.g;
+  const DrawItem* name = text_at(d, 360, 870);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text, g.song_audio_name[9]);
+  EXPECT_EQ(name->halign, HAlign::center);
+  const DrawItem* group = text_at(d, 360, 930);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text, get_artist_name(g, 9));
+  EXPECT_EQ(group->xscale, 0.8f);
+  EXPECT_EQ(group->yscale, 0.8f);
+  const DrawItem* elapsed = text_at(d, 50, 742);
+  const DrawItem* remaining = text_at(d, 652, 742);
+  ASSERT_NE(elapsed, nullptr);
+  ASSERT_NE(remaining, nullptr);
+  EXPECT_EQ(elapsed->text, "0:01");  // 0.5 s raised to the next second
+  EXPECT_EQ(remaining->text, "0:02");  // 1.5 s left of 2
+  EXPECT_EQ(elapsed->font, FontId::number);
+  EXPECT_EQ(remaining->font, FontId::number);
+  EXPECT_NEAR(p.m().rate, 0.25, 1e-9);
+  EXPECT_NEAR(find_image(d, "knob_spr", 90 + 525 * 0.25f)->y, 757, 0);
+}
+
+TEST(PlayerDraw, FadesInOverTheBrighterOverlayWithClockAndNetwork) {
+  Player p(9);
+  p.h.sim.set_online(true);
+  MainApp& m = p.m();
+  m.app_alpha = 0.5;
+  m.alpha_music = 0.5;
+  p.h.frames(1);
+  const DrawList& d = p.h.app.draw_list();
+  EXPECT_NEAR(m.alpha_music, 0.52, 1e-9);
+  EXPECT_NEAR(find_image(d, "background_spr", 0)->alpha, 0.7, 1e-6);
+  const DrawItem* picture = find_image(d, "music_spr", 16);
+  ASSERT_NE(picture, nullptr);
+  EXPECT_EQ(picture->y, 174);
+  EXPECT_NEAR(picture->alpha, 0.52 * 0.5 + 0.2, 1e-6);
+  EXPECT_EQ(find_image(d, "network_spr", 500)->frame, 1);
+  const DrawItem* clock = text_at(d, 580, 20);
+  ASSERT_NE(clock, nullptr);
+  EXPECT_EQ(clock->font, FontId::number);
+  EXPECT_EQ(find_image(d, "header_spr", 0), nullptr);  // no header on the player
+  const DrawItem* previous = find_image(d, "next_spr", 202);
+  ASSERT_NE(previous, nullptr);
+  EXPECT_EQ(previous->xscale, -1);
+}
+
+TEST(PlayerKeys, SpaceAndMediaKeysActAsTheControls) {
+  Player p(30);
+  p.with_length(2);
+  put_song(p.h, 31);
+  put_song(p.h, 29);
+  struct Step {
+    int key;
+    int pause;
+    int song;
+  };
+  for (const Step s : {Step{kKeySpace, 1, 30}, Step{kKeyMediaPlay, 0, 30}, Step{kKeyMediaPlay, 1, 30},
+                       Step{kKeyMediaNext, 0, 31}, Step{kKeyMediaPrev, 0, 30}, Step{kKeyMediaPrev, 0, 29}}) {
+    p.h.sim.press_key(s.key);
+    p.h.frames(1);
+    EXPECT_EQ(p.m().pause, s.pause) << s.key;
+    EXPECT_EQ(p.h.sim.audio().paused(), s.pause == 1) << s.key;
+    EXPECT_EQ(p.m().selected_song_i, s.song) << s.key;
+  }
+}
+
+TEST(PlayerKeys, SpaceTypesWhileTheKeyboardIsUpAndKeysActOnlyOnThePlayer) {
+  Player p(30);
+  p.with_length(2);
+  p.h.sim.keyboard().raise();
+  p.h.sim.press_key(kKeySpace);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().pause, 0);
+  EXPECT_EQ(p.h.sim.keyboard().typed_text(), " ");
+  p.h.sim.keyboard().lower();
+  p.m().state = "main";
+  for (const int key : {kKeySpace, kKeyMediaPlay, kKeyMediaNext}) {
+    p.h.sim.press_key(key);
+    p.h.frames(1);
+  }
+  EXPECT_EQ(p.m().pause, 0);
+  EXPECT_EQ(p.m().selected_song_i, 30);
+}
+
+}  // namespace
+}  // namespace murattal::testing
