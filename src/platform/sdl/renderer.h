@@ -26,7 +26,7 @@ namespace murattal {
 class Renderer {
  public:
   // Height in canvas units of the font a text is drawn with at scale 1.
-  static constexpr float kBaseTextSize = 40;
+  static constexpr float kBaseTextSize = 36;
 
   // Art rasterised once is kept in art_cache between runs; empty: not kept.
   Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std::filesystem::path art_cache = {});
