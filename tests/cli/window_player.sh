@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Drives the real window under a virtual X display with xdotool, as a user would:
+# from the main menu to the all-songs list, onto the row of a real recitation,
+# which plays on the player, and back to the main menu. Sound goes to SDL's disk
+# driver, so the test can tell that the recitation was really heard.
+# $1 is the murattal binary.
+set -u
+bin=${1:?usage: window_player.sh path/to/murattal}
+for tool in xvfb-run xdotool import espeak-ng oggenc od timeout; do
+  command -v "$tool" >/dev/null || { echo "window_player: $tool is not installed" >&2; exit 1; }
+done
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+mkdir -p "$tmp/work/part1"
+export XDG_CACHE_HOME="$tmp/cache"
+# A real recitation of the first song: its sura's name, spoken, a few seconds long.
+espeak-ng -v ar -s 90 -w "$tmp/voice.wav" "سورة الفاتحة. بسم الله الرحمن الرحيم" 2>/dev/null
+oggenc -Q -o "$tmp/work/part1/001.ogg" "$tmp/voice.wav" || { echo "window_player: oggenc failed" >&2; exit 1; }
+
+timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
+  bin=$1 tmp=$2
+  SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound.raw" \
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
+    "$bin" --frames 6000 --workdir "$tmp/work" >"$tmp/app.log" 2>&1 &
+  app=$!
+  win=""
+  for _ in $(seq 100); do
+    win=$(xdotool search --onlyvisible --name murattal 2>/dev/null | head -1)
+    [ -n "$win" ] && break
+    sleep 0.1
+  done
+  [ -n "$win" ] || { echo "window_player: no window appeared" >&2; kill "$app"; exit 3; }
+  eval "$(xdotool getwindowgeometry --shell "$win")"
+  # The canvas is letterboxed into the window: one scale, centred.
+  tap() {
+    local s x y
+    s=$(awk -v w="$WIDTH" -v h="$HEIGHT" "BEGIN { a = w / 720; b = h / 1280; print (a < b ? a : b) }")
+    x=$(awk -v cx="$1" -v s="$s" -v w="$WIDTH" "BEGIN { printf \"%d\", (w - 720 * s) / 2 + cx * s }")
+    y=$(awk -v cy="$2" -v s="$s" -v h="$HEIGHT" "BEGIN { printf \"%d\", (h - 1280 * s) / 2 + cy * s }")
+    xdotool mousemove --window "$win" "$x" "$y" click 1
+    sleep 0.6
+  }
+  # Each tap at (300, 400) opens the all-songs list from the main menu, then plays
+  # its first row; until the splash has gone it does nothing. A busy machine may
+  # take a while, so it taps until the play is recorded.
+  played=""
+  for _ in $(seq 60); do
+    tap 300 400
+    grep -q "part1/001.ogg\",1" "$tmp/work/history.file" 2>/dev/null && { played=1; break; }
+    sleep 0.4
+  done
+  [ -n "$played" ] || { echo "window_player: the row never played" >&2; kill "$app"; exit 4; }
+  sleep 3
+  import -window root "$tmp/player.png"
+  tap 67 110               # the player back to the list
+  tap 67 50                # the list back to the main menu
+  xdotool mousemove --window "$win" 1 1
+  sleep 1
+  import -window root "$tmp/main.png"
+  kill "$app"
+  wait "$app" 2>/dev/null
+  exit 0
+' bash "$bin" "$tmp"
+status=$?
+
+keep=${TMPDIR:-/tmp}/murattal_window_player
+fail() {
+  echo "window_player: $1" >&2
+  [ -f "$tmp/app.log" ] && sed 's/^/  app: /' "$tmp/app.log" | tail -20 >&2
+  mkdir -p "$keep" && cp "$tmp"/*.png "$keep"/ 2>/dev/null && echo "window_player: screenshots kept in $keep" >&2
+  exit 1
+}
+
+[ "$status" -eq 0 ] || fail "the run ended with status $status"
+# The play was recorded by the row: a timestamp in the recently played table and
+# one play in the most played table.
+grep -Eq '\["part1/001\.ogg",1[0-9]{9}(\.[0-9]+)?,0(\.0)?\]' "$tmp/work/history.file" 2>/dev/null ||
+  fail "the recently played table has no play of part1/001.ogg: $(cat "$tmp/work/history.file" 2>/dev/null | head -c 300)"
+# The recitation was heard: the sound written by the disk driver is not all silence.
+[ -s "$tmp/sound.raw" ] || fail "no sound was written"
+loud=$(od -An -v -t d2 -w2 "$tmp/sound.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 1000) n++ } END { print n + 0 }')
+[ "$loud" -gt 1000 ] || fail "the recitation was not heard ($loud loud samples)"
+echo "window_player: ok ($loud loud samples)"
