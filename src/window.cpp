@@ -7,6 +7,7 @@
 #include "app/app.h"
 #include "app/workdir.h"
 #include "platform/ad_preview.h"
+#include "platform/file_writer.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/offscreen.h"
@@ -31,7 +32,11 @@ int run_window(const WindowOptions& options) {
     std::cerr << "murattal: " << error << '\n';
     return 1;
   }
-  App app(*platform, options.workdir);
+  // Files are stored behind the frames. The end of the loop flushes them and says
+  // what failed; the writer, which outlives the app, stores what is left on any
+  // other way out.
+  FileWriter writer;
+  App app(*platform, options.workdir, &writer);
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);
   for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
@@ -47,6 +52,8 @@ int run_window(const WindowOptions& options) {
       platform->present(app.draw_list());
     }
   }
+  app.flush_files();
+  for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
   return 0;
 }
 

@@ -1,12 +1,13 @@
 #include "app/app.h"
 
+#include "platform/file_writer.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
 
 namespace murattal {
 
-App::App(Platform& platform, std::filesystem::path workdir)
-    : platform_(platform), workdir_(std::move(workdir)) {}
+App::App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer)
+    : platform_(platform), folder_(workdir, StoreIo{writer, &notices.pending}) {}
 
 void App::start_application() {
   g = Globals{};
@@ -17,7 +18,7 @@ void App::start_application() {
 }
 
 void App::run_frame() {
-  const NoticeScope store_notices(notices.pending);
+  take_write_failures();
   if (!started_) {
     started_ = true;
     splash_title_ = utf8_support(kAppTitleText);
@@ -40,6 +41,19 @@ void App::run_frame() {
   else
     main_app_draw(*this, *main);
   apply_requests();
+  show_notices();
+}
+
+void App::take_write_failures() {
+  if (folder_.writer == nullptr) return;
+  for (const auto& file : folder_.writer->take_failures())
+    record_notice(folder_, NoticeKind::cannot_save, file);
+}
+
+void App::flush_files() {
+  if (folder_.writer == nullptr) return;
+  folder_.writer->flush();
+  take_write_failures();
   show_notices();
 }
 
@@ -87,6 +101,7 @@ void App::apply_requests() {
         break;
       case Request::restart_app:
         ++app_restarts;
+        flush_files();  // the fresh start reads every file from disk
         start_application();
         break;
       case Request::none:

@@ -1,6 +1,7 @@
 // The engine: the splash and main scenes with their objects, the frame loop,
 // frame timers, the event queue drained between frames, and the two restarts.
-// It owns the global state; the platform is passed in. No SDL here.
+// It owns the global state and the data folder's services; the platform and the
+// file writer are passed in. No SDL here.
 #pragma once
 
 #include <deque>
@@ -17,6 +18,7 @@
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "screens/ui.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -36,7 +38,11 @@ using Event = std::variant<SdkEvent, ResumeEvent>;
 
 class App final : public SceneRequests {
  public:
-  App(Platform& platform, std::filesystem::path workdir);
+  // Without a writer every file is written before the store call returns (the
+  // simulated twin, so scripts stay deterministic).
+  App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer = nullptr);
+  App(const App&) = delete;  // the data folder points at this object's notices
+  App& operator=(const App&) = delete;
 
   // Queues an asynchronous event for delivery before the next frame's update.
   void post(Event e) { events_.push_back(std::move(e)); }
@@ -50,12 +56,15 @@ class App final : public SceneRequests {
   void restart_application() override { request_ = Request::restart_app; }
 
   Platform& platform() { return platform_; }
-  const std::filesystem::path& workdir() const { return workdir_; }
+  const DataFolder& workdir() const { return folder_; }
+  // Waits until every file handed to the writer is on disk; a failure becomes a
+  // notice and its line for standard error. Called before a restart and at exit.
+  void flush_files();
   DrawList& draw() { return draw_; }
   const DrawList& draw_list() const { return draw_; }
   // What the screens of the main object work with in this frame.
   Ui ui(MainApp& m) {
-    return Ui{g, m, draw_, platform_, platform_.touch(), platform_.keyboard(), workdir_, *this};
+    return Ui{g, m, draw_, platform_, platform_.touch(), platform_.keyboard(), folder_, *this};
   }
 
   Globals g;
@@ -74,10 +83,11 @@ class App final : public SceneRequests {
   void deliver(const Event& e);
   void run_timers();
   void apply_requests();
+  void take_write_failures();
   void show_notices();
 
   Platform& platform_;
-  std::filesystem::path workdir_;
+  DataFolder folder_;
   DrawList draw_;
   std::deque<Event> events_;
   Request request_ = Request::none;

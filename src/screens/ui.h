@@ -3,12 +3,11 @@
 // engine; the two restarts reach it through SceneRequests.
 #pragma once
 
-#include <filesystem>
-
 #include "app/main_app.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "state/globals.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -29,7 +28,7 @@ struct Ui {
   Platform& platform;
   const TouchFrame& touch;
   Keyboard& keyboard;
-  const std::filesystem::path& workdir;
+  const DataFolder& workdir;  // the data folder with its writer and notices
   SceneRequests& scenes;
 };
 

@@ -1,5 +1,5 @@
 // INI parsing over SimpleIni and the one-key file reads and writes built on it.
-// Called by settings, playlists and screens; writes go only through safe_write.
+// Called by settings, playlists and screens; writes go only through store_file.
 #include "store/ini_file.h"
 
 // Files are UTF-8 and read through the char interface, so no conversion library;
@@ -168,53 +168,53 @@ std::string IniDocument::bytes() const {
   return out;
 }
 
-IniDocument ini_load(const std::filesystem::path& file) {
+IniDocument ini_load(const DataFile& file) {
   const auto bytes = read_file_bytes(file);
   if (!bytes) {
-    if (path_exists(file)) record_notice(NoticeKind::unreadable, file);
+    if (path_exists(file)) record_notice(file, NoticeKind::unreadable, file);
     return IniDocument();
   }
   IniDocument doc(*bytes);
   // Damage is set aside when it is found, not at the next write: the original
   // goes to "<name>.bad" and what could be read takes its place.
-  if (!doc.well_formed() && keep_bad_copy(file, *bytes)) safe_write(file, doc.bytes());
+  if (!doc.well_formed() && keep_bad_copy(file, *bytes)) store_file(file, doc.bytes());
   return doc;
 }
 
-double ini_read_number(const std::filesystem::path& file, std::string_view section,
+double ini_read_number(const DataFile& file, std::string_view section,
                        std::string_view key, double fallback) {
   return ini_load(file).number(section, key).value_or(fallback);
 }
 
-int ini_read_int(const std::filesystem::path& file, std::string_view section,
+int ini_read_int(const DataFile& file, std::string_view section,
                  std::string_view key, int fallback) {
   const auto value = ini_load(file).number(section, key);
   if (!value) return fallback;
   return whole_number(*value).value_or(fallback);
 }
 
-std::string ini_read_text(const std::filesystem::path& file, std::string_view section,
+std::string ini_read_text(const DataFile& file, std::string_view section,
                           std::string_view key, std::string_view fallback) {
   auto value = ini_load(file).text(section, key);
   return value ? std::move(*value) : std::string(fallback);
 }
 
-bool ini_write_text(const std::filesystem::path& file, std::string_view section,
+bool ini_write_text(const DataFile& file, std::string_view section,
                     std::string_view key, std::string_view value) {
   const auto old = read_file_bytes(file);
   // Something is there that we cannot read: replacing it would lose it.
   if (!old && path_exists(file)) {
-    record_notice(NoticeKind::cannot_save, file);
+    record_notice(file, NoticeKind::cannot_save, file);
     return false;
   }
 
   IniDocument doc(old ? std::string_view(*old) : std::string_view());
   if (!doc.set(section, key, value)) return false;
   if (!doc.well_formed() && !keep_bad_copy(file, *old)) return false;
-  return safe_write(file, doc.bytes());
+  return store_file(file, doc.bytes());
 }
 
-bool ini_write_number(const std::filesystem::path& file, std::string_view section,
+bool ini_write_number(const DataFile& file, std::string_view section,
                       std::string_view key, double value) {
   if (!std::isfinite(value)) return false;
   return ini_write_text(file, section, key, format_number(value));

@@ -1,13 +1,14 @@
 // INI files: parsing from bytes (SimpleIni) and one-key reads and writes of files.
 // Used by the settings and playlist code and the screens; a write changes only its
-// key, goes through safe_write, and never drops a file it could not fully parse.
+// key, goes through store_file, and never drops a file it could not fully parse.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -53,11 +54,11 @@ class IniDocument {
 // Reads of one value from a file (through ini_load): an absent or unreadable file,
 // section or key, or a value of the wrong form, gives the fallback. A number may
 // carry quotes or a trailing comment, as in value="2" or value=2 ; note.
-double ini_read_number(const std::filesystem::path& file, std::string_view section,
+double ini_read_number(const DataFile& file, std::string_view section,
                        std::string_view key, double fallback);
-int ini_read_int(const std::filesystem::path& file, std::string_view section,
+int ini_read_int(const DataFile& file, std::string_view section,
                  std::string_view key, int fallback);
-std::string ini_read_text(const std::filesystem::path& file, std::string_view section,
+std::string ini_read_text(const DataFile& file, std::string_view section,
                           std::string_view key, std::string_view fallback);
 
 // Writes of one key: reads the file (an absent one starts empty), sets the key and
@@ -65,14 +66,14 @@ std::string ini_read_text(const std::filesystem::path& file, std::string_view se
 // is first kept as "<name>.bad" (see keep_bad_copy). False when nothing was stored:
 // the file exists but cannot be read, the copy or the write failed, or the value
 // cannot be stored (a non-finite number, a text with a line break).
-bool ini_write_number(const std::filesystem::path& file, std::string_view section,
+bool ini_write_number(const DataFile& file, std::string_view section,
                       std::string_view key, double value);
-bool ini_write_text(const std::filesystem::path& file, std::string_view section,
+bool ini_write_text(const DataFile& file, std::string_view section,
                     std::string_view key, std::string_view value);
 
 // The parsed content of a file; an absent or unreadable file gives an empty one
 // (an unreadable notice when something is there). A file that did not parse
 // cleanly is kept as "<name>.bad" and replaced by what could be read of it.
-IniDocument ini_load(const std::filesystem::path& file);
+IniDocument ini_load(const DataFile& file);
 
 }  // namespace murattal

@@ -1,21 +1,15 @@
-// The notice list of the innermost open scope, one per thread.
+// The store's notices and the texts the engine shows for them.
 #include "store/notice_sink.h"
 
 namespace murattal {
-namespace {
-thread_local std::vector<Notice>* current = nullptr;
-}  // namespace
 
-NoticeScope::NoticeScope(std::vector<Notice>& to) : previous_(current) { current = &to; }
-NoticeScope::~NoticeScope() { current = previous_; }
-
-void record_notice(NoticeKind kind, const std::filesystem::path& file) {
-  if (current == nullptr) return;
+void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::path& file) {
+  if (io.notices == nullptr) return;
   Notice notice{kind, file};
   // A file fails the same way on every write; one entry is enough.
-  for (const Notice& n : *current)
+  for (const Notice& n : *io.notices)
     if (n == notice) return;
-  current->push_back(std::move(notice));
+  io.notices->push_back(std::move(notice));
 }
 
 std::vector<Notice> take_new_notices(StoreNotices& notices) {

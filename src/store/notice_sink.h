@@ -1,7 +1,5 @@
-// Where the store records its notices: the list of the scope open on this thread.
-// The engine opens a scope around each frame, so store calls need no extra
-// argument and apps side by side each get their own notices; with no scope open
-// a notice is dropped.
+// Where the store records its notices: the list the data folder's services name,
+// so apps side by side each get their own; and how the engine shows them.
 #pragma once
 
 #include <filesystem>
@@ -9,21 +7,12 @@
 #include <vector>
 
 #include "state/notices.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
-class NoticeScope {
- public:
-  explicit NoticeScope(std::vector<Notice>& to);
-  ~NoticeScope();
-  NoticeScope(const NoticeScope&) = delete;
-  NoticeScope& operator=(const NoticeScope&) = delete;
-
- private:
-  std::vector<Notice>* previous_;
-};
-
-void record_notice(NoticeKind kind, const std::filesystem::path& file);
+// Adds the notice to io's list unless it is there already; dropped without a list.
+void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::path& file);
 
 // The first pending notice of each kind not shown yet in this run, in the order
 // recorded; marks those kinds shown and empties the pending list.

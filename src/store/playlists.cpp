@@ -3,7 +3,6 @@
 #include "store/playlists.h"
 
 #include <optional>
-#include <system_error>
 
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
@@ -36,7 +35,7 @@ PlaylistTable new_table(const Globals& g, const NewRow& fresh) {
   return table;
 }
 
-bool save_table(const PlaylistTable& table, const std::filesystem::path& file) {
+bool save_table(const PlaylistTable& table, const DataFile& file) {
   return ini_write_text(file, kPlaylistSection, kPlaylistKey, table.serialise());
 }
 
@@ -59,12 +58,12 @@ bool repair_rows(PlaylistTable& table, const Globals& g, const NewRow& fresh) {
 
 // A file holding the table and nothing else, for a file that is absent or held
 // no usable table: nothing of the old content is carried over.
-void store_table_alone(const PlaylistTable& table, const std::filesystem::path& file) {
+void store_table_alone(const PlaylistTable& table, const DataFile& file) {
   IniDocument doc;
-  if (doc.set(kPlaylistSection, kPlaylistKey, table.serialise())) safe_write(file, doc.bytes());
+  if (doc.set(kPlaylistSection, kPlaylistKey, table.serialise())) store_file(file, doc.bytes());
 }
 
-PlaylistTable create_or_load(const Globals& g, const std::filesystem::path& file,
+PlaylistTable create_or_load(const Globals& g, const DataFile& file,
                              const NewRow& fresh) {
   PlaylistTable table = new_table(g, fresh);
   if (!path_exists(file)) {
@@ -75,7 +74,7 @@ PlaylistTable create_or_load(const Globals& g, const std::filesystem::path& file
   if (!bytes) {
     // Present but unreadable (a folder or a pipe in the way, no permission):
     // nothing to keep aside, and no save will replace it either.
-    record_notice(NoticeKind::unreadable, file);
+    record_notice(file, NoticeKind::unreadable, file);
     return table;
   }
   const IniDocument doc(*bytes);
@@ -102,7 +101,7 @@ void for_rows_of(PlaylistTable& table, const std::string& path, Change change) {
 
 }  // namespace
 
-void playlist_create(Globals& g, const std::filesystem::path& dir) {
+void playlist_create(Globals& g, const DataFolder& dir) {
   g.file_playlist_history = std::string(kHistoryFile);
   g.file_playlist_moreplay = std::string(kFreqFile);
   g.file_playlist_mylist = std::string(kMylistFile);
@@ -111,19 +110,19 @@ void playlist_create(Globals& g, const std::filesystem::path& dir) {
   g.play_list_mylist = create_or_load(g, dir / g.file_playlist_mylist, kMylistRow);
 }
 
-void write_history_list(const Globals& g, const std::filesystem::path& dir) {
+void write_history_list(const Globals& g, const DataFolder& dir) {
   save_table(g.play_list_history, dir / g.file_playlist_history);
 }
 
-void write_freq_list(const Globals& g, const std::filesystem::path& dir) {
+void write_freq_list(const Globals& g, const DataFolder& dir) {
   save_table(g.play_list_moreplaying, dir / g.file_playlist_moreplay);
 }
 
-void write_mylist_list(const Globals& g, const std::filesystem::path& dir) {
+void write_mylist_list(const Globals& g, const DataFolder& dir) {
   save_table(g.play_list_mylist, dir / g.file_playlist_mylist);
 }
 
-void playlist_history_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+void playlist_history_add(Globals& g, const DataFolder& dir, const std::string& path,
                           double timestamp, int song) {
   PlaylistTable& table = g.play_list_history;
   for_rows_of(table, path, [&](int r) {
@@ -133,7 +132,7 @@ void playlist_history_add(Globals& g, const std::filesystem::path& dir, const st
   write_history_list(g, dir);
 }
 
-void playlist_more_playing_add(Globals& g, const std::filesystem::path& dir,
+void playlist_more_playing_add(Globals& g, const DataFolder& dir,
                                const std::string& path, int song) {
   PlaylistTable& table = g.play_list_moreplaying;
   for_rows_of(table, path, [&](int r) {
@@ -143,18 +142,18 @@ void playlist_more_playing_add(Globals& g, const std::filesystem::path& dir,
   write_freq_list(g, dir);
 }
 
-void playlist_mylist_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+void playlist_mylist_add(Globals& g, const DataFolder& dir, const std::string& path,
                          int flag) {
   PlaylistTable& table = g.play_list_mylist;
   for_rows_of(table, path, [&](int r) { table.set(1, r, static_cast<double>(flag)); });
   write_mylist_list(g, dir);
 }
 
-void delete_playlist_scr(const std::filesystem::path& dir, int code) {
-  std::error_code ec;  // a file already gone is no error
-  if (code == 1 || code == 2) std::filesystem::remove(dir / kHistoryFile, ec);
-  if (code == 1 || code == 3) std::filesystem::remove(dir / kFreqFile, ec);
-  if (code == 1 || code == 4) std::filesystem::remove(dir / kMylistFile, ec);
+void delete_playlist_scr(const DataFolder& dir, int code) {
+  // Through the writer, so a save of the same table still pending cannot bring it back.
+  if (code == 1 || code == 2) remove_file(dir / kHistoryFile);
+  if (code == 1 || code == 3) remove_file(dir / kFreqFile);
+  if (code == 1 || code == 4) remove_file(dir / kMylistFile);
 }
 
 }  // namespace murattal

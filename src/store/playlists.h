@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "state/globals.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -25,25 +26,25 @@ inline constexpr int kPlaylistWidth = 3;
 // damaged file, or with rows repaired, is kept and the file rewritten after the
 // copy. Anything but a regular file gives a new table and is left alone. Needs
 // the catalogue and max_song.
-void playlist_create(Globals& g, const std::filesystem::path& dir);
+void playlist_create(Globals& g, const DataFolder& dir);
 
 // Save one table whole to its file in `dir`.
-void write_history_list(const Globals& g, const std::filesystem::path& dir);
-void write_freq_list(const Globals& g, const std::filesystem::path& dir);
-void write_mylist_list(const Globals& g, const std::filesystem::path& dir);
+void write_history_list(const Globals& g, const DataFolder& dir);
+void write_freq_list(const Globals& g, const DataFolder& dir);
+void write_mylist_list(const Globals& g, const DataFolder& dir);
 
 // Each changes every row whose column 0 is `path`, then saves the table, matched
 // or not. History: column 1 = timestamp, column 2 = song. Most played: column 1
 // grows by one, column 2 = song. My list: column 1 = flag.
-void playlist_history_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+void playlist_history_add(Globals& g, const DataFolder& dir, const std::string& path,
                           double timestamp, int song);
-void playlist_more_playing_add(Globals& g, const std::filesystem::path& dir,
+void playlist_more_playing_add(Globals& g, const DataFolder& dir,
                                const std::string& path, int song);
-void playlist_mylist_add(Globals& g, const std::filesystem::path& dir, const std::string& path,
+void playlist_mylist_add(Globals& g, const DataFolder& dir, const std::string& path,
                          int flag);
 
 // Deletes table files for a storage-screen code: 1 all three, 2 history, 3 most
 // played, 4 my list; any other code deletes nothing. Tables in memory stay as they are.
-void delete_playlist_scr(const std::filesystem::path& dir, int code);
+void delete_playlist_scr(const DataFolder& dir, int code);
 
 }  // namespace murattal

@@ -1,5 +1,6 @@
 // Atomic file replacement and whole-file reads over POSIX calls. Called by the INI
-// and playlist code only; never writes the target in place, never blocks on open.
+// and playlist code and the writer's worker; never writes the target in place,
+// never blocks on open.
 #include "store/safe_write.h"
 
 #include <dirent.h>
@@ -12,6 +13,7 @@
 #include <random>
 #include <system_error>
 
+#include "platform/file_writer.h"
 #include "store/notice_sink.h"
 
 namespace murattal {
@@ -85,21 +87,43 @@ bool safe_write(const std::filesystem::path& file, std::string_view bytes) {
   if (file.filename().empty()) return false;
   std::filesystem::path temp;
   const int fd = create_temp(file, temp);
-  if (fd < 0) {
-    record_notice(NoticeKind::cannot_save, file);
-    return false;
-  }
+  if (fd < 0) return false;
 
   bool ok = write_all(fd, bytes) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(temp.c_str(), file.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    record_notice(NoticeKind::cannot_save, file);
     return false;
   }
   sync_folder(file.parent_path());
   return true;
+}
+
+bool safe_remove(const std::filesystem::path& file) {
+  if (::unlink(file.c_str()) != 0) return errno == ENOENT;
+  sync_folder(file.parent_path());
+  return true;
+}
+
+bool store_file(const DataFile& file, std::string bytes) {
+  if (file.writer != nullptr) {
+    file.writer->put(file, std::move(bytes));
+    return true;
+  }
+  if (safe_write(file, bytes)) return true;
+  record_notice(file, NoticeKind::cannot_save, file);
+  return false;
+}
+
+bool remove_file(const DataFile& file) {
+  if (file.writer != nullptr) {
+    file.writer->remove(file);
+    return true;
+  }
+  if (safe_remove(file)) return true;
+  record_notice(file, NoticeKind::cannot_save, file);
+  return false;
 }
 
 void remove_stale_temporaries(const std::filesystem::path& folder) {
@@ -114,7 +138,13 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
   ::closedir(dir);
 }
 
-std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
+std::optional<std::string> read_file_bytes(const DataFile& file) {
+  if (file.writer != nullptr) {
+    if (auto pending = file.writer->pending(file)) {
+      if (pending->removed) return std::nullopt;
+      return std::move(pending->bytes);
+    }
+  }
   // O_NONBLOCK: opening a named pipe would otherwise wait for a writer for ever.
   // Anything but a regular file is then refused before the first read.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -140,7 +170,10 @@ std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   return bytes;
 }
 
-bool path_exists(const std::filesystem::path& file) {
+bool path_exists(const DataFile& file) {
+  if (file.writer != nullptr) {
+    if (const auto pending = file.writer->pending(file)) return !pending->removed;
+  }
   std::error_code ec;
   const auto status = std::filesystem::symlink_status(file, ec);
   // Any error other than "not there" (a folder we may not search) counts as
@@ -148,25 +181,28 @@ bool path_exists(const std::filesystem::path& file) {
   return status.type() != std::filesystem::file_type::not_found;
 }
 
-std::optional<std::filesystem::path> keep_bad_copy(const std::filesystem::path& file,
-                                                   std::string_view bytes) {
+std::optional<std::filesystem::path> keep_bad_copy(const DataFile& file, std::string_view bytes) {
   constexpr int kMaxCopies = 1000;
   for (int n = 0; n < kMaxCopies; ++n) {
     std::filesystem::path copy = file;
     copy += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
+    // Copies never go through the writer: on disk before the replacement is handed over.
     if (path_exists(copy)) {
       const auto old = read_file_bytes(copy);
       if (old && *old == bytes) {
-        record_notice(NoticeKind::set_aside, copy);
+        record_notice(file, NoticeKind::set_aside, copy);
         return copy;
       }
       continue;
     }
-    if (!safe_write(copy, bytes)) return std::nullopt;
-    record_notice(NoticeKind::set_aside, copy);
+    if (!safe_write(copy, bytes)) {
+      record_notice(file, NoticeKind::cannot_save, copy);
+      return std::nullopt;
+    }
+    record_notice(file, NoticeKind::set_aside, copy);
     return copy;
   }
-  record_notice(NoticeKind::cannot_save, file);
+  record_notice(file, NoticeKind::cannot_save, file);
   return std::nullopt;
 }
 

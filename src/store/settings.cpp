@@ -12,7 +12,7 @@ namespace murattal {
 
 std::string fav_key(int song) { return std::string(kFavKeyPrefix) + std::to_string(song); }
 
-void readfav(Globals& g, const std::filesystem::path& dir) {
+void readfav(Globals& g, const DataFolder& dir) {
   const int songs = g.max_song + 1;
   g.fav.assign(static_cast<size_t>(songs > 0 ? songs : 0), kDefaultFav);
   // One parse for all the keys.
@@ -24,55 +24,55 @@ void readfav(Globals& g, const std::filesystem::path& dir) {
   }
 }
 
-void writefav(const Globals& g, const std::filesystem::path& dir, int selected_song_i) {
+void writefav(const Globals& g, const DataFolder& dir, int selected_song_i) {
   if (selected_song_i < 0 || selected_song_i >= static_cast<int>(g.fav.size())) return;
   ini_write_number(dir / kFavFile, kFavSection, fav_key(selected_song_i),
                    g.fav[selected_song_i]);
 }
 
-int read_artist_selected(const std::filesystem::path& dir) {
+int read_artist_selected(const DataFolder& dir) {
   const int value =
       ini_read_int(dir / kArtistFile, kArtistSection, kValueKey, kDefaultArtistSelected);
   return value >= -1 && value < kGroupCount ? value : kDefaultArtistSelected;
 }
 
-bool write_artist_selected(const std::filesystem::path& dir, int value) {
+bool write_artist_selected(const DataFolder& dir, int value) {
   return ini_write_number(dir / kArtistFile, kArtistSection, kValueKey, value);
 }
 
-int read_themevar(const std::filesystem::path& dir, int max_themes) {
+int read_themevar(const DataFolder& dir, int max_themes) {
   const double value = ini_read_number(dir / kThemeFile, kThemeSection, kValueKey, kDefaultTheme);
   if (!(value >= 0 && value < max_themes)) return kDefaultTheme;
   return static_cast<int>(value);
 }
 
-bool write_themevar(const std::filesystem::path& dir, int value) {
+bool write_themevar(const DataFolder& dir, int value) {
   return ini_write_number(dir / kThemeFile, kThemeSection, kValueKey, value);
 }
 
-double read_app_alpha(const std::filesystem::path& dir) {
+double read_app_alpha(const DataFolder& dir) {
   const double value =
       ini_read_number(dir / kThemeFile, kAppAlphaSection, kValueKey, kDefaultAppAlpha);
   return std::isnan(value) ? kDefaultAppAlpha : std::clamp(value, kAppAlphaMin, kAppAlphaMax);
 }
 
-bool write_app_alpha(const std::filesystem::path& dir, double value) {
+bool write_app_alpha(const DataFolder& dir, double value) {
   return ini_write_number(dir / kThemeFile, kAppAlphaSection, kValueKey, value);
 }
 
-int read_audio_repeat(const std::filesystem::path& dir) {
+int read_audio_repeat(const DataFolder& dir) {
   return ini_read_int(dir / kSettingFile, kRepeatSection, kValueKey, kDefaultRepeat) != 0 ? 1 : 0;
 }
 
-bool write_audio_repeat(const std::filesystem::path& dir, int value) {
+bool write_audio_repeat(const DataFolder& dir, int value) {
   return ini_write_number(dir / kSettingFile, kRepeatSection, kValueKey, value);
 }
 
-int read_screen_keep(const std::filesystem::path& dir) {
+int read_screen_keep(const DataFolder& dir) {
   return ini_read_int(dir / kSettingFile, kScreenSection, kValueKey, kDefaultScreenKeep);
 }
 
-bool write_mylist_flag(const std::filesystem::path& dir, int value) {
+bool write_mylist_flag(const DataFolder& dir, int value) {
   return ini_write_number(dir / kSettingFile, kMylistSection, kValueKey, value);
 }
 

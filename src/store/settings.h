@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "state/globals.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -44,34 +45,34 @@ std::string fav_key(int song);
 // Sets fav to max_song + 1 flags from "favfile": 1 for a key holding any nonzero
 // number, 0 for a missing key, 0 or a value that is not a number. Keys for other
 // indices are ignored.
-void readfav(Globals& g, const std::filesystem::path& dir);
+void readfav(Globals& g, const DataFolder& dir);
 // Writes fav[selected_song_i] under its key, only that key; nothing for an index
 // outside fav.
-void writefav(const Globals& g, const std::filesystem::path& dir, int selected_song_i);
+void writefav(const Globals& g, const DataFolder& dir, int selected_song_i);
 
 // The saved group selection: -1 (all groups) when absent, not a whole number, below
 // -1, or at or above kGroupCount, since callers index the group table with it.
-int read_artist_selected(const std::filesystem::path& dir);
-bool write_artist_selected(const std::filesystem::path& dir, int value);
+int read_artist_selected(const DataFolder& dir);
+bool write_artist_selected(const DataFolder& dir, int value);
 
 // The main scene's settings. Reads give the default for an absent file or key and
 // bring a hand-edited value into range; writes store one key and return false when
 // nothing was stored.
 // Theme frame from 0 to max_themes - 1 ("theme"/"theme"); 0 outside, a fraction
 // is cut to its whole part.
-int read_themevar(const std::filesystem::path& dir, int max_themes);
-bool write_themevar(const std::filesystem::path& dir, int value);
+int read_themevar(const DataFolder& dir, int max_themes);
+bool write_themevar(const DataFolder& dir, int value);
 // Transparency ("theme"/"app_alpha"), clamped to kAppAlphaMin..kAppAlphaMax; 0.5
 // when it is not a number.
-double read_app_alpha(const std::filesystem::path& dir);
-bool write_app_alpha(const std::filesystem::path& dir, double value);
+double read_app_alpha(const DataFolder& dir);
+bool write_app_alpha(const DataFolder& dir, double value);
 // Repeat ("setting.ini"/"repeat"): 1 for any nonzero whole number, else 0.
-int read_audio_repeat(const std::filesystem::path& dir);
-bool write_audio_repeat(const std::filesystem::path& dir, int value);
+int read_audio_repeat(const DataFolder& dir);
+bool write_audio_repeat(const DataFolder& dir, int value);
 // Keep the screen awake ("setting.ini"/"screen"): the whole number stored, 1 when
 // absent or not a whole number; nonzero means awake.
-int read_screen_keep(const std::filesystem::path& dir);
+int read_screen_keep(const DataFolder& dir);
 // The player's my-list toggle ("setting.ini"/"mylist"); written, never read back.
-bool write_mylist_flag(const std::filesystem::path& dir, int value);
+bool write_mylist_flag(const DataFolder& dir, int value);
 
 }  // namespace murattal

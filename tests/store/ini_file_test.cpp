@@ -228,11 +228,10 @@ TEST(IniFile, WriteOverADamagedFileKeepsTheOriginalAside) {
 
 TEST(IniFile, DamageIsSetAsideWhenFirstRead) {
   TempDir dir;
-  const auto file = dir / "theme";
+  std::vector<Notice> notices;
+  const DataFile file(dir / "theme", {nullptr, &notices});
   const std::string damaged = "[theme]\nvalue = 2\ngarbage\n[app_alpha]\nvalue = 0.25\n";
   put(file, damaged);
-  std::vector<Notice> notices;
-  const NoticeScope scope(notices);
   EXPECT_EQ(ini_read_int(file, "theme", "value", 0), 2);
 
   EXPECT_EQ(slurp(dir / "theme.bad"), damaged);
@@ -247,10 +246,9 @@ TEST(IniFile, DamageIsSetAsideWhenFirstRead) {
 // A named pipe with no writer blocked the start for ever.
 TEST(IniFile, NamedPipeReadsAsUnreadableAndIsNeverReplaced) {
   TempDir dir;
-  const auto file = dir / "setting.ini";
-  ASSERT_TRUE(test::make_fifo(file));
   std::vector<Notice> notices;
-  const NoticeScope scope(notices);
+  const DataFile file(dir / "setting.ini", {nullptr, &notices});
+  ASSERT_TRUE(test::make_fifo(file));
   EXPECT_EQ(ini_read_int(file, "screen", "value", 1), 1);
   EXPECT_FALSE(ini_write_number(file, "repeat", "value", 1));
   EXPECT_EQ(std::filesystem::status(file).type(), std::filesystem::file_type::fifo);

@@ -1,4 +1,4 @@
-// Tests of the store's notices: recorded into the scope open around a frame, and
+// Tests of the store's notices: recorded into the list the data folder names, and
 // shown by the engine once per kind and run, as a message and a line for stderr.
 #include "store/notice_sink.h"
 
@@ -13,26 +13,22 @@ namespace {
 using test::put;
 using testing::Harness;
 
-TEST(NoticeScope, RecordsIntoTheInnermostScopeOnlyOnce) {
-  std::vector<Notice> outer, inner;
-  record_notice(NoticeKind::cannot_save, "dropped");  // no scope: nowhere to go
-  {
-    const NoticeScope a(outer);
-    record_notice(NoticeKind::cannot_save, "x");
-    {
-      const NoticeScope b(inner);
-      record_notice(NoticeKind::set_aside, "y");
-      record_notice(NoticeKind::set_aside, "y");
-    }
-    record_notice(NoticeKind::cannot_save, "x");
-    record_notice(NoticeKind::cannot_save, "z");
-  }
-  record_notice(NoticeKind::unreadable, "dropped");
-  EXPECT_EQ(outer, (std::vector<Notice>{{NoticeKind::cannot_save, "x"}, {NoticeKind::cannot_save, "z"}}));
-  EXPECT_EQ(inner, (std::vector<Notice>{{NoticeKind::set_aside, "y"}}));
+// Each data folder records into its own list, each notice once; a folder with no
+// list drops them, and a file of the folder records into the folder's list.
+TEST(Notices, RecordedIntoTheFoldersOwnListOnlyOnce) {
+  std::vector<Notice> first, second;
+  const DataFolder a("a", {nullptr, &first}), b("b", {nullptr, &second}), none("c");
+  record_notice(none, NoticeKind::cannot_save, "dropped");
+  record_notice(a, NoticeKind::cannot_save, "x");
+  record_notice(b, NoticeKind::set_aside, "y");
+  record_notice(b, NoticeKind::set_aside, "y");
+  record_notice(a / "x", NoticeKind::cannot_save, "x");
+  record_notice(a / "z", NoticeKind::cannot_save, "z");
+  EXPECT_EQ(first, (std::vector<Notice>{{NoticeKind::cannot_save, "x"}, {NoticeKind::cannot_save, "z"}}));
+  EXPECT_EQ(second, (std::vector<Notice>{{NoticeKind::set_aside, "y"}}));
 }
 
-TEST(NoticeScope, EachKindIsTakenOncePerRun) {
+TEST(Notices, EachKindIsTakenOncePerRun) {
   StoreNotices n;
   n.pending = {{NoticeKind::cannot_save, "a"}, {NoticeKind::set_aside, "b"}, {NoticeKind::cannot_save, "c"}};
   EXPECT_EQ(take_new_notices(n),

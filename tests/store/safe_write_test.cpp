@@ -79,9 +79,9 @@ TEST(SafeWrite, FullDiskLeavesTheOldFileWholeAndSaysSo) {
   put(file, "[fav]\nkeyy3 = 1\n");
   std::vector<Notice> notices;
   {
-    const NoticeScope scope(notices);
     const DiskFull full;
     EXPECT_FALSE(safe_write(file, "replacement"));
+    EXPECT_FALSE(store_file(DataFile(file, {nullptr, &notices}), "replacement"));
   }
   EXPECT_EQ(slurp(file), "[fav]\nkeyy3 = 1\n");
   EXPECT_EQ(names_in(dir.path()), Names{"favfile"});
@@ -143,9 +143,8 @@ TEST(SafeWrite, StaleTemporariesGoAndNothingElse) {
 
 TEST(KeepBadCopy, NumbersCopiesAndNeverOverwritesAnOlderOne) {
   TempDir dir;
-  const auto file = dir / "freq.file";
   std::vector<Notice> notices;
-  const NoticeScope scope(notices);
+  const DataFile file(dir / "freq.file", {nullptr, &notices});
 
   EXPECT_EQ(keep_bad_copy(file, "garbage one"), dir / "freq.file.bad");
   // The same content again reuses its copy instead of piling up new ones.
