@@ -1,7 +1,9 @@
 // A writer killed with SIGKILL at random points while it rewrites the seven data
 // files through the store's own writes: every file is then its old or its new
 // version, nothing is set aside as damaged, and the app starts on the folder.
-// MURATTAL_KILL_SEED replays a run; MURATTAL_KILL_ROUNDS makes it longer.
+// The same holds for a drag of the transparency bar stored behind the frames by
+// the window's file writer. MURATTAL_KILL_SEED replays a run; MURATTAL_KILL_ROUNDS
+// makes it longer.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -17,6 +19,9 @@
 #include <sstream>
 
 #include "app/headless.h"
+#include "platform/file_writer.h"
+#include "platform/settings_drag.h"
+#include "store/data_folder_lock.h"
 #include "store/ini_file.h"
 #include "store/playlist_table.h"
 #include "store/playlists.h"
@@ -156,6 +161,76 @@ TEST_F(KillDuringWrite, EveryFileIsOldOrNewAndTheAppStarts) {
       EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path() << " was set aside";
   }
   std::cout << killed_midway << " of " << rounds << " writers killed between their first and last file\n";
+}
+
+
+// "theme" as the drag writes it over the file the test starts from.
+std::string theme_file(double alpha) {
+  IniDocument doc;
+  doc.set(kThemeSection, kValueKey, "2");
+  doc.set(kAppAlphaSection, kValueKey, format_number(alpha));
+  return doc.bytes();
+}
+
+// The app drags the bar in every frame while its writer stores "theme" behind the
+// frames, and is killed at a random point: the file is the old or a new version,
+// and the next owner of the folder starts on it with nothing set aside.
+TEST_F(KillDuringWrite, DragStoredBehindTheFramesLeavesThemeOldOrNew) {
+  const auto seed = static_cast<unsigned>(env_number("MURATTAL_KILL_SEED", std::random_device{}()));
+  const long rounds = env_number("MURATTAL_KILL_ROUNDS", 150) / 10 + 1;
+  std::cout << "kill-during-drag seed " << seed << " (MURATTAL_KILL_SEED replays), " << rounds << " rounds\n";
+  std::mt19937 random(seed);
+  const fs::path data = root_ / "data", theme = data / kThemeFile;
+  fs::create_directories(data);
+  long changed = 0;
+  for (long round = 0; round < rounds; ++round) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+    ASSERT_TRUE(safe_write(theme, theme_file(0.5)));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(ready[0]);
+      FileWriter writer;
+      test::DragApp app(data, &writer);
+      for (int k = 0; k < 1'000'000; ++k) {
+        app.drag_frame(k);
+        const char go = 1;
+        if (k == 0 && write(ready[1], &go, 1) != 1) _exit(3);
+      }
+      _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    const long delay = std::uniform_int_distribution<long>(0, 40'000'000)(random);
+    const timespec pause{0, delay};
+    nanosleep(&pause, nullptr);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the drag ended before the kill";
+
+    const std::string bytes = read_file_bytes(theme).value_or("(absent)");
+    const auto alpha = IniDocument(bytes).number(kAppAlphaSection, kValueKey);
+    ASSERT_TRUE(alpha) << bytes;
+    EXPECT_EQ(bytes, theme_file(*alpha)) << "neither the old nor a new version";
+    changed += *alpha != 0.5;
+
+    const DataFolderLock lock(data);  // clears the killed writer's temporaries
+    ASSERT_EQ(lock.state(), DataFolderLock::State::owned);
+    test::DragApp next(data, nullptr);
+    EXPECT_EQ(next.app.main->app_alpha, *alpha);
+    EXPECT_EQ(next.app.main->themevar, 2);
+    for (const auto& entry : fs::directory_iterator(data)) {
+      EXPECT_EQ(entry.path().string().find(".bad"), std::string::npos) << entry.path() << " was set aside";
+      EXPECT_FALSE(is_safe_write_temp_name(entry.path().filename().string())) << entry.path();
+    }
+    if (HasFailure()) break;
+  }
+  std::cout << changed << " of " << rounds << " drags had stored a new value when killed\n";
 }
 
 }  // namespace
