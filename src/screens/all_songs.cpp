@@ -108,6 +108,7 @@ void all_song_screen(Ui& ui) {
   back_menu(ui, 20, 10, true);
   ui.draw.image("header_spr", 0, 0, 0);
   if (m.downloading == 0) filter_tabs(ui);
+  download_overlay(ui);
   back_menu(ui, 67, 50, true);
   draw_header_lines(ui, m.titles.all_title, kTitleY, kTitleScale);
 }

@@ -19,7 +19,7 @@ constexpr std::array<ScreenEntry, 10> kScreens{{
     {kStateSelectArtist, select_artist_screen, group_list_limit, &Titles::select_songer_title, false},
     {kStateSetting, setting_screen, nullptr, &Titles::setting_title, true},
     {kStateAbout, about_screen, nullptr, &Titles::about_title, true},
-    {kStateDownloadClean, placeholder_screen, group_list_limit, &Titles::clean_download_title, true},
+    {kStateDownloadClean, download_clean_screen, group_list_limit, &Titles::clean_download_title, true},
 }};
 
 }  // namespace

@@ -37,6 +37,14 @@ void song_show_screen(Ui& ui);
 // "select_artist": the group selection.
 void select_artist_screen(Ui& ui);
 
+// "download_clean": the downloads and storage screen with its sub-pages.
+void download_clean_screen(Ui& ui);
+
+// The download overlay of the all-songs screen while a download runs: panel,
+// progress and the cancel button. In a frame without a download it only resets
+// the cancel delay.
+void download_overlay(Ui& ui);
+
 // "setting" and "about".
 void setting_screen(Ui& ui);
 void about_screen(Ui& ui);

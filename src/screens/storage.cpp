@@ -1,0 +1,219 @@
+// The downloads and storage screen, state "download_clean": clear playlists,
+// delete a group's song files, download a group. Each action is chosen in two
+// steps: a selector opens a sub-page to pick what it applies to, then the action
+// button beside the selector acts.
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "catalogue/catalogue.h"
+#include "input/touch.h"
+#include "screens/controls.h"
+#include "screens/screens.h"
+#include "state/screen_states.h"
+#include "store/playlists.h"
+
+namespace murattal {
+
+namespace {
+
+constexpr std::string_view kPageMain = "main";
+constexpr std::string_view kPagePlaylist = "playlist_delete";
+constexpr std::string_view kPageDownload = "artist_download";
+constexpr std::string_view kPageDelete = "artist_delete";
+
+constexpr float kBackX = 67, kBackY = 110, kDeleteBackY = 250;
+constexpr float kBackHalf = 50;
+constexpr float kLabelX = 500;
+constexpr float kSelectorLeft = 200, kSelectorRight = 710, kSelectorTextX = 620;
+constexpr float kActionLeft = 50, kActionRight = 150;
+constexpr float kRowHeight = 100;
+constexpr float kSelectorOverAlpha = 0.8f;
+constexpr float kEntryTop = 420, kEntryPitch = 105;
+constexpr double kFirstGroupTop = 186, kGroupPitch = 110;
+constexpr float kGroupHeight = 105, kGroupIconX = 600, kGroupLabelX = 550, kGroupLabelDy = 54;
+constexpr double kLowestTapOffset = -30;  // a group row scrolled further up ignores taps
+constexpr int kDownloadDelaySeconds = 2;
+
+// The selector boxes: a slate card with a light edge, as the main menu's buttons.
+constexpr Color kSelectorFill{36, 52, 71};
+constexpr float kSelectorFillAlpha = 0.85f;
+constexpr Color kEntryGrey{128, 128, 128};
+constexpr float kEntryDimAlpha = 0.5f;
+
+// One row of sub-page "main": its top, label and selector text.
+struct MainRow {
+  float top;
+  float label_y;
+  float text_y;
+};
+constexpr MainRow kPlaylistRow{320, 250, 365};
+constexpr MainRow kDeleteRow{670, 600, 715};
+constexpr MainRow kDownloadRow{950, 900, 995};
+
+bool valid_group(const Globals& g, int group) {
+  return group >= 0 && group < g.max_artist && group < static_cast<int>(g.songer_i_end.size()) &&
+         group < static_cast<int>(g.artist_selected_name.size());
+}
+
+// The download start: keep the screen awake, request the archive two seconds
+// from now, and show the overlay for the group.
+void start_group_download(Ui& ui, int group) {
+  MainApp& m = ui.m;
+  ui.platform.set_power_saving(false);
+  m.timers.set(FrameTimers::kArchiveRequest, kDownloadDelaySeconds * kFrameRate);
+  m.current_artist = group;
+  m.downloading = 1;
+}
+
+// Deletes the song files of a group at their song paths; anything else in the
+// folder stays. A path that is not a file (a folder, nothing) is passed over.
+void delete_group_files(Ui& ui, int group) {
+  if (!valid_group(ui.g, group)) return;
+  for (int song = ui.g.songer_i_start[group]; song < ui.g.songer_i_end[group]; ++song) {
+    const std::string path = song_path(ui.g, song);
+    if (path.empty()) continue;
+    const auto file = ui.workdir / path;
+    std::error_code ec;
+    const auto type = std::filesystem::symlink_status(file, ec).type();
+    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink)
+      std::filesystem::remove(file, ec);
+  }
+}
+
+void clear_playlists(Ui& ui) {
+  delete_playlist_scr(ui.workdir, ui.m.selected_playlist);
+  ui.platform.show_message("App is restarting ...");
+  ui.scenes.restart_application();
+}
+
+void delete_files(Ui& ui) {
+  delete_group_files(ui, ui.m.selected_artist_to_delete);
+  ui.platform.show_message("App is restarting ... all files for selected was deleted");
+  ui.scenes.restart_application();
+}
+
+void download_group(Ui& ui) {
+  ui.g.previous_state = kStateAllSong;
+  ui.m.state = kStateAllSong;
+  start_group_download(ui, ui.m.selected_artist_to_download);
+}
+
+// The back control of the sub-pages: back to sub-page "main".
+void back_menu_clean_data(Ui& ui, float x, float y) {
+  ui.draw.image("back_spr", 0, x, y);
+  const bool tap = tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf});
+  if (!tap && !ui.keyboard.pressed(Key::escape)) return;
+  keyboard_hide(ui.keyboard);
+  ui.m.delete_clean_state = kPageMain;
+}
+
+const std::string& group_name(const Ui& ui, int group, const std::string& none) {
+  return valid_group(ui.g, group) ? ui.g.artist_selected_name[group] : none;
+}
+
+// A selector of sub-page "main": its label above, its box with the current
+// choice, and a tap that opens its sub-page.
+void selector(Ui& ui, const MainRow& row, const std::string& label, const std::string& text, Color text_color,
+              std::string_view page) {
+  const Box b{kSelectorLeft, row.top, kSelectorRight, row.top + kRowHeight};
+  ui.draw.text(label, kLabelX, row.label_y, HAlign::right, VAlign::middle);
+  const float alpha = over(ui, b) ? kSelectorOverAlpha : 1;
+  ui.draw.roundrect(b.x1, b.y1, b.x2, b.y2, kSelectorFill, kSelectorFillAlpha * alpha);
+  ui.draw.roundrect(b.x1, b.y1, b.x2, b.y2, ui.m.select_songer_color, alpha, true);
+  ui.draw.text(text, kSelectorTextX, row.text_y, HAlign::right, VAlign::middle, 1, 1, text_color);
+  if (tapped(ui, b)) ui.m.delete_clean_state = page;
+}
+
+// An action button beside a selector: its pressed frame under the pointer.
+bool action_button(Ui& ui, const char* image, const MainRow& row) {
+  const Box b{kActionLeft, row.top, kActionRight, row.top + kRowHeight};
+  ui.draw.image(image, over(ui, b) ? 1 : 0, b.x1, b.y1);
+  return tapped(ui, b);
+}
+
+void main_page(Ui& ui) {
+  MainApp& m = ui.m;
+  const Titles& t = m.titles;
+  back_menu(ui, kBackX, kBackY, true);
+  const int playlist = m.selected_playlist >= 0 && m.selected_playlist < static_cast<int>(t.playlist_todelete.size())
+                           ? m.selected_playlist
+                           : 0;
+  selector(ui, kPlaylistRow, t.clean_data_title, t.playlist_todelete[playlist], kWhite, kPagePlaylist);
+  selector(ui, kDeleteRow, t.clean_artist_song_title,
+           group_name(ui, m.selected_artist_to_delete, t.select_delete_Artitsi_title), m.select_songer_color,
+           kPageDelete);
+  selector(ui, kDownloadRow, t.download_artist_song_title,
+           group_name(ui, m.selected_artist_to_download, t.select_artist_song_title), m.select_songer_color,
+           kPageDownload);
+  if (m.selected_playlist > 0 && action_button(ui, "delete_spr", kPlaylistRow)) clear_playlists(ui);
+  if (m.selected_artist_to_delete > -1 && action_button(ui, "delete_spr", kDeleteRow)) delete_files(ui);
+  if (m.selected_artist_to_download > -1 && action_button(ui, "download_spr", kDownloadRow)) download_group(ui);
+}
+
+void playlist_page(Ui& ui) {
+  MainApp& m = ui.m;
+  const auto& names = m.titles.playlist_todelete;
+  ui.draw.text(m.titles.selectplaylist_title, kLabelX, kPlaylistRow.label_y, HAlign::right, VAlign::middle);
+  for (int k = 1; k < static_cast<int>(names.size()); ++k) {
+    const float top = kEntryTop + kEntryPitch * static_cast<float>(k - 1);
+    const Box b{kSelectorLeft, top, kSelectorRight, top + kRowHeight};
+    if (m.selected_playlist == k)
+      ui.draw.roundrect(b.x1, b.y1, b.x2, b.y2, kWhite);
+    else
+      ui.draw.roundrect(b.x1, b.y1, b.x2, b.y2, kEntryGrey, kEntryDimAlpha);
+    ui.draw.text(names[k], kSelectorTextX, top + kRowHeight / 2, HAlign::right, VAlign::middle, 1, 1,
+                 m.selected_playlist == k ? kRed : kBlack);
+    if (tapped(ui, b)) m.selected_playlist = k;
+  }
+  back_menu_clean_data(ui, kBackX, kBackY);
+}
+
+// The group rows of "artist_download" and "artist_delete"; `chosen` is the
+// choice the page sets.
+void group_rows(Ui& ui, int& chosen, bool lowest_tap_rule) {
+  MainApp& m = ui.m;
+  for (int g = 0; g < ui.g.max_artist && valid_group(ui.g, g); ++g) {
+    const double offset = m.slide._y_slide + kGroupPitch * g;
+    const auto top = static_cast<float>(kFirstGroupTop + offset);
+    if (list_tapped(ui, {0, top, kCanvasWidth, top + kGroupHeight}) &&
+        (!lowest_tap_rule || offset > kLowestTapOffset))
+      chosen = g;
+    const int look = chosen == g ? 1 : 0;
+    ui.draw.image("artist_bg_spr", look, 0, top);
+    ui.draw.image("artist_icon_spr", look, kGroupIconX, top);
+    ui.draw.text(ui.g.artist_selected_name[g], kGroupLabelX, top + kGroupLabelDy, HAlign::right, VAlign::middle, 1,
+                 1, m.select_songer_color);
+  }
+}
+
+void download_page(Ui& ui) {
+  group_rows(ui, ui.m.selected_artist_to_download, true);
+  draw_header(ui, ui.m.titles.clean_download_title);
+  back_menu_clean_data(ui, kBackX, kBackY);
+}
+
+void delete_page(Ui& ui) {
+  group_rows(ui, ui.m.selected_artist_to_delete, false);
+  back_menu_clean_data(ui, kBackX, kDeleteBackY);
+}
+
+}  // namespace
+
+void download_clean_screen(Ui& ui) {
+  MainApp& m = ui.m;
+  fade_in_music(m);
+  draw_overlay(ui);
+  draw_header(ui, m.titles.clean_download_title);
+  const std::string page = m.delete_clean_state;
+  if (page == kPagePlaylist)
+    playlist_page(ui);
+  else if (page == kPageDownload)
+    download_page(ui);
+  else if (page == kPageDelete)
+    delete_page(ui);
+  else
+    main_page(ui);
+}
+
+}  // namespace murattal
