@@ -25,10 +25,11 @@ namespace {
 constexpr std::string_view kUsage = R"(murattal: an offline player of Quran recitations
 
 usage:
-  murattal [--workdir DIR] [--os NAME] [--frames N] [--ads-preview]
+  murattal [--workdir DIR] [--os NAME] [--frames N] [--ads-preview] [--server URL]
       open the window (the app's data lives in DIR, by default
       $XDG_DATA_HOME/murattal, that is ~/.local/share/murattal)
   murattal --headless --script FILE [--workdir DIR] [--os NAME] [--online 0|1] [--now SECONDS]
+           [--server URL] [--net sim|real]
       run the app on the simulated platform, frame by frame, as FILE says
       (see docs/headless.md); a fresh temporary data folder unless --workdir
   murattal --shape
@@ -40,6 +41,9 @@ options:
                    android or ios (default linux)
   --frames N       close the window after N frames
   --ads-preview    mark where adverts would stand
+  --server URL     the download server's base URL (default http://127.0.0.1:8714/)
+  --net sim|real   headless HTTP and unpacking: simulated requests with real
+                   unpacking (default), or the real workers
 )";
 
 struct Options {
@@ -49,6 +53,8 @@ struct Options {
   bool online = false;
   double now = 1700000000;
   std::optional<long> frames;
+  std::optional<std::string> server;
+  bool real_net = false;
 };
 
 [[noreturn]] void usage_error(const std::string& message) {
@@ -98,6 +104,12 @@ Options parse(int argc, char** argv) {
     else if (a == "--ads-preview") o.ads_preview = true;
     else if (a == "--script") o.script = value();
     else if (a == "--workdir") o.workdir = value();
+    else if (a == "--server") o.server = value();
+    else if (a == "--net") {
+      const std::string v = value();
+      if (v != "sim" && v != "real") usage_error("--net takes sim or real");
+      o.real_net = v == "real";
+    }
     else if (a == "--os") {
       const char* name = value();
       const auto os = parse_os(name);
@@ -151,6 +163,9 @@ int run(const Options& o) {
     h.os = o.os;
     h.online = o.online;
     h.now = o.now;
+    h.server = o.server;
+    h.real_net = o.real_net;
+    h.net = real_net_back_ends();
     Screenshots screenshots;
     return run_headless(h, std::ref(screenshots), std::cout, std::cerr);
   }
@@ -159,6 +174,7 @@ int run(const Options& o) {
   w.os = o.os;
   w.frames = o.frames;
   w.ads_preview = o.ads_preview;
+  w.server = o.server;
   return run_window(w);
 }
 

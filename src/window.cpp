@@ -8,6 +8,8 @@
 #include "app/workdir.h"
 #include "platform/ad_preview.h"
 #include "platform/file_writer.h"
+#include "platform/net/curl_http.h"
+#include "platform/net/zip_unpacker.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/offscreen.h"
@@ -26,8 +28,12 @@ int run_window(const WindowOptions& options) {
   // The desktop build has no advertising SDK: its calls are recorded, nothing shows.
   RecordingAdSdk sdk;
   RecordingTracking tracking(sdk);
+  AppSettings settings;
+  if (options.server) settings.server = *options.server;
+  SdlOptions sdl;
+  sdl.download_server = settings.server;
   std::string error;
-  const auto platform = SdlPlatform::create(options.os, sdk, tracking, SdlOptions{}, &error);
+  const auto platform = SdlPlatform::create(options.os, sdk, tracking, sdl, &error);
   if (!platform) {
     std::cerr << "murattal: " << error << '\n';
     return 1;
@@ -36,7 +42,7 @@ int run_window(const WindowOptions& options) {
   // what failed; the writer, which outlives the app, stores what is left on any
   // other way out.
   FileWriter writer;
-  App app(*platform, options.workdir, &writer);
+  App app(*platform, options.workdir, &writer, settings);
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);
   for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
@@ -55,6 +61,14 @@ int run_window(const WindowOptions& options) {
   app.flush_files();
   for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
   return 0;
+}
+
+NetBackEnds real_net_back_ends() {
+  return {[] { return std::unique_ptr<Http>(std::make_unique<CurlHttp>()); },
+          [](bool worker) {
+            return std::unique_ptr<Unzipper>(std::make_unique<ZipUnpacker>(
+                worker ? ZipUnpacker::Mode::worker : ZipUnpacker::Mode::in_call));
+          }};
 }
 
 Screenshots::Screenshots() = default;

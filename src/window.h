@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless.h"
 #include "platform/draw_list.h"
 #include "platform/types.h"
 
@@ -20,9 +21,12 @@ struct WindowOptions {
   OsType os = OsType::linux;
   std::optional<long> frames;  // close after this many frames
   bool ads_preview = false;
+  std::optional<std::string> server;  // the download server's base URL
 };
 
 int run_window(const WindowOptions& options);
+// libcurl and libzip behind the headless mode's HTTP and unpacking.
+NetBackEnds real_net_back_ends();
 // Headless screenshots, rendered offscreen; the canvas (fonts, art) is made at
 // the first screenshot and kept for the next ones.
 class Screenshots {

@@ -1,13 +1,42 @@
 #include "app/app.h"
 
+#include <utility>
+
+#include "download/download.h"
 #include "platform/file_writer.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
 
 namespace murattal {
 
-App::App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer)
-    : platform_(platform), folder_(workdir, StoreIo{writer, &notices.pending}) {}
+void Inbox::post(Event e) {
+  std::lock_guard lock(mutex_);
+  if (const auto* h = std::get_if<HttpEvent>(&e); h && h->status == HttpEvent::kInProgress) {
+    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
+      auto* waiting = std::get_if<HttpEvent>(&*it);
+      if (waiting == nullptr || waiting->id != h->id) continue;
+      if (waiting->status == HttpEvent::kInProgress) {
+        *waiting = std::move(*h);
+        return;
+      }
+      break;
+    }
+  }
+  events_.push_back(std::move(e));
+}
+
+std::deque<Event> Inbox::take() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(events_, {});
+}
+
+App::App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer,
+         AppSettings settings)
+    : platform_(platform), folder_(workdir, StoreIo{writer, &notices.pending}), settings_(std::move(settings)) {
+  if (settings_.server.empty() || settings_.server.back() != '/') settings_.server += '/';
+  platform_.http().attach(inbox_);
+  platform_.unzipper().attach(inbox_);
+}
 
 void App::start_application() {
   g = Globals{};
@@ -25,11 +54,8 @@ void App::run_frame() {
     start_application();
   }
   ++frame;
-  while (!events_.empty()) {
-    const Event e = std::move(events_.front());
-    events_.pop_front();
-    deliver(e);
-  }
+  // Events posted while these are delivered wait for the next frame.
+  for (const Event& e : inbox_->take()) deliver(e);
   if (scene == Scene::splash)
     waiting_promo(*this);
   else
@@ -72,6 +98,16 @@ void App::deliver(const Event& e) {
     Consent_social(g, platform_, sdk->report);
   } else if (std::holds_alternative<ResumeEvent>(e)) {
     if (scene == Scene::main && main->state == "songShow") show_OpenAd_resume(g, platform_);
+  } else if (const auto* http = std::get_if<HttpEvent>(&e)) {
+    if (scene == Scene::main) {
+      Ui u = ui(*main);
+      download_http_event(u, *http);
+    }
+  } else if (const auto* unzip = std::get_if<UnzipEvent>(&e)) {
+    if (scene == Scene::main) {
+      Ui u = ui(*main);
+      download_unpacked(u, *unzip);
+    }
   }
 }
 

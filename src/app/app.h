@@ -1,11 +1,13 @@
 // The engine: the splash and main scenes with their objects, the frame loop,
-// frame timers, the event queue drained between frames, and the two restarts.
+// frame timers, the inbox of events drained between frames, and the two restarts.
 // It owns the global state and the data folder's services; the platform and the
 // file writer are passed in. No SDL here.
 #pragma once
 
 #include <deque>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <variant>
@@ -25,8 +27,14 @@ namespace murattal {
 // start_op, the splash scene's object.
 struct StartOp : CatalogueCounters, SplashWait {};
 
-// The download server's base URL: a group's folder name and ".zip" are appended.
+// The download server's base URL by default: a group's folder name and ".zip"
+// are appended.
 inline constexpr std::string_view kServer = "http://127.0.0.1:8714/";
+
+// What the command line sets for the whole run.
+struct AppSettings {
+  std::string server = std::string(kServer);  // a missing final "/" is added
+};
 
 enum class Scene { splash, main };
 
@@ -34,18 +42,34 @@ struct SdkEvent {
   std::optional<SdkReport> report;  // nullopt: a report without a type
 };
 struct ResumeEvent {};
-using Event = std::variant<SdkEvent, ResumeEvent>;
+using Event = std::variant<SdkEvent, ResumeEvent, HttpEvent, UnzipEvent>;
+
+// The one queue of asynchronous events: any thread posts, the frame thread takes
+// everything once per frame. A progress report replaces one of the same request
+// still waiting, so a request reaches the frame at most once in progress per frame.
+class Inbox final : public EventSink {
+ public:
+  void post(Event e);
+  void post_http(HttpEvent e) override { post(std::move(e)); }
+  void post_unzip(UnzipEvent e) override { post(e); }
+  std::deque<Event> take();
+
+ private:
+  std::mutex mutex_;
+  std::deque<Event> events_;
+};
 
 class App final : public SceneRequests {
  public:
   // Without a writer every file is written before the store call returns (the
   // simulated twin, so scripts stay deterministic).
-  App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer = nullptr);
+  App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer = nullptr,
+      AppSettings settings = {});
   App(const App&) = delete;  // the data folder points at this object's notices
   App& operator=(const App&) = delete;
 
   // Queues an asynchronous event for delivery before the next frame's update.
-  void post(Event e) { events_.push_back(std::move(e)); }
+  void post(Event e) { inbox_->post(std::move(e)); }
   // One frame: events, frame update, frame timers, frame draw, then any scene
   // change requested during it. The first call starts the application.
   void run_frame();
@@ -60,6 +84,7 @@ class App final : public SceneRequests {
   // Waits until every file handed to the writer is on disk; a failure becomes a
   // notice and its line for standard error. Called before a restart and at exit.
   void flush_files();
+  const AppSettings& settings() const { return settings_; }
   DrawList& draw() { return draw_; }
   const DrawList& draw_list() const { return draw_; }
   // What the screens of the main object work with in this frame.
@@ -88,8 +113,10 @@ class App final : public SceneRequests {
 
   Platform& platform_;
   DataFolder folder_;
+  AppSettings settings_;
   DrawList draw_;
-  std::deque<Event> events_;
+  // Shared with the platform's workers, which may still post after the app is gone.
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   Request request_ = Request::none;
   bool started_ = false;
   std::string splash_title_;

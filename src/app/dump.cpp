@@ -86,6 +86,19 @@ json dump_draw_list(const DrawList& d) {
   return items;
 }
 
+json dump_workdir_files(const std::filesystem::path& dir) {
+  json files = json::object();
+  std::error_code ec;
+  auto it = std::filesystem::recursive_directory_iterator(
+      dir, std::filesystem::directory_options::skip_permission_denied, ec);
+  for (; !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (!it->is_regular_file(ec) || it->is_symlink(ec)) continue;
+    const auto size = it->file_size(ec);
+    if (!ec) files[std::filesystem::relative(it->path(), dir, ec).generic_string()] = size;
+  }
+  return files;
+}
+
 json dump_app(const App& app, SimPlatform& sim) {
   json j;
   j["frame"] = app.frame;
@@ -98,6 +111,9 @@ json dump_app(const App& app, SimPlatform& sim) {
   j["start_op"] = std::move(start_op);
   j["main"] = app.main ? fields_json(*app.main, kMainAppFields) : json(nullptr);
   j["timers"] = app.main ? json(app.main->timers.left) : json::array({-1, -1});
+  json http = json::array();
+  for (const SimHttp::Request& r : sim.sim_http().requests())
+    http.push_back({{"id", r.id}, {"url", r.url}, {"file", r.file}});
   j["platform"] = {{"os", os_name(sim.os())},
                    {"online", sim.online()},
                    {"keyboard_up", sim.keyboard().is_up()},
@@ -106,7 +122,8 @@ json dump_app(const App& app, SimPlatform& sim) {
                    {"messages", sim.messages()},
                    {"message_open", sim.message_open() ? json(*sim.message_open()) : json(nullptr)},
                    {"opened_urls", sim.opened_urls()},
-                   {"clock_text", sim.time_of_day_text()}};
+                   {"clock_text", sim.time_of_day_text()},
+                   {"http", std::move(http)}};
   const SimAudio& a = sim.audio();
   j["audio"] = {{"backend", sim.os() == OsType::android ? "native" : "stream"},
                 {"playing", a.playing()},
@@ -116,6 +133,7 @@ json dump_app(const App& app, SimPlatform& sim) {
                 {"length", a.track_length()}};
   j["sdk"] = {{"calls", sim.sdk().calls}};
   j["draw"] = dump_draw_list(app.draw_list());
+  j["workdir_files"] = dump_workdir_files(app.workdir());
   return j;
 }
 

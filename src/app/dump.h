@@ -12,5 +12,7 @@ namespace murattal {
 nlohmann::json dump_app(const App& app, SimPlatform& sim);
 nlohmann::json dump_table(const PlaylistTable& t);
 nlohmann::json dump_draw_list(const DrawList& d);
+// Every regular file under dir: its path relative to dir ("part1/001.ogg") to its size in bytes.
+nlohmann::json dump_workdir_files(const std::filesystem::path& dir);
 
 }  // namespace murattal

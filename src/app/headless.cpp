@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "app/app.h"
@@ -182,18 +184,48 @@ const json* find_path(const json& root, const std::string& path) {
   return at;
 }
 
+json parse_value(const std::string& text) {
+  try {
+    return json::parse(text, [](int depth, json::parse_event_t, json&) {
+      if (static_cast<std::size_t>(depth) > kDeepestExpected)
+        throw ScriptError{"expected value nests deeper than " + std::to_string(kDeepestExpected)};
+      return true;
+    });
+  } catch (const json::exception&) {
+    throw ScriptError{"expected value is not JSON: " + text};
+  }
+}
+
 std::string to_text(const json& j) { return j.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+AppSettings app_settings(const HeadlessOptions& o) {
+  AppSettings s;
+  if (o.server) s.server = *o.server;
+  return s;
+}
+
+std::optional<double> size_word(std::string_view word) {
+  if (word == "-") return std::nullopt;
+  return script_number(word);
+}
 
 class ScriptRunner {
  public:
   ScriptRunner(const HeadlessOptions& o, const fs::path& workdir, const ScreenshotFn& shot,
                std::ostream& out)
-      : sim_(o.os, o.online, o.now),
-        app_(sim_, workdir),
+      : real_http_(o.real_net && o.net.http ? o.net.http() : nullptr),
+        unzipper_(o.net.unzipper ? o.net.unzipper(o.real_net) : nullptr),
+        sim_(o.os, o.online, o.now),
+        app_(sim_, workdir, app_settings(o)),
         workdir_(workdir),
         limits_(o.limits),
+        script_dir_(o.script.parent_path()),
+        real_net_(o.real_net),
         shot_(shot),
-        out_(out) {}
+        out_(out) {
+    if (real_http_) sim_.use_http(*real_http_);
+    if (unzipper_) sim_.use_unzipper(*unzipper_);
+  }
 
   void run(const std::string& line, int number);
   std::vector<std::string> take_notice_lines() { return std::exchange(app_.notices.log_lines, {}); }
@@ -211,15 +243,21 @@ class ScriptRunner {
     }
   }
   void expect(const std::vector<std::string>& w, const std::string& line, int number);
+  void wait(const std::vector<std::string>& w, const std::string& line, int number);
   void sdk_set(const std::string& name, double value);
   fs::path in_workdir(const std::string& relative) const;
   void file_put(const std::string& relative, std::uint64_t bytes);
 
+  // The real back ends outlive the simulated platform that forwards to them.
+  std::unique_ptr<Http> real_http_;
+  std::unique_ptr<Unzipper> unzipper_;
   SimPlatform sim_;
   App app_;
   fs::path workdir_;
   ScriptLimits limits_;
   long frames_run_ = 0;
+  fs::path script_dir_;
+  bool real_net_;
   const ScreenshotFn& shot_;
   std::ostream& out_;
 };
@@ -276,22 +314,33 @@ void ScriptRunner::sdk_set(const std::string& name, double value) {
 
 void ScriptRunner::expect(const std::vector<std::string>& w, const std::string& line, int number) {
   if (w.size() < 3) throw ScriptError{"expect needs a path and a value"};
-  std::string value_text = rest_of_line(line, w[1]);
-  json expected;
-  try {
-    expected = json::parse(value_text, [](int depth, json::parse_event_t, json&) {
-      if (static_cast<std::size_t>(depth) > kDeepestExpected)
-        throw ScriptError{"expected value nests deeper than " + std::to_string(kDeepestExpected)};
-      return true;
-    });
-  } catch (const json::exception&) {
-    throw ScriptError{"expected value is not JSON: " + value_text};
-  }
+  const json expected = parse_value(rest_of_line(line, w[1]));
   const json dump = dump_app(app_, sim_);
   const json* actual = find_path(dump, w[1]);
   if (actual == nullptr || !json_matches(*actual, expected)) {
     throw ExpectFailed{"line " + std::to_string(number) + ": " + w[1] + " is " +
                        (actual ? to_text(*actual) : "absent") + ", expected " + to_text(expected)};
+  }
+}
+
+void ScriptRunner::wait(const std::vector<std::string>& w, const std::string& line, int number) {
+  if (w.size() < 4) throw ScriptError{"wait takes a path, a JSON value and seconds"};
+  std::string value_text = rest_of_line(line, w[1]);
+  value_text.erase(value_text.find_last_not_of(' ', value_text.rfind(w.back()) - 1) + 1);
+  const json expected = parse_value(value_text);
+  const double seconds = script_number(w.back());
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  for (;;) {
+    const json dump = dump_app(app_, sim_);
+    const json* actual = find_path(dump, w[1]);
+    if (actual != nullptr && json_matches(*actual, expected)) return;
+    if (std::chrono::steady_clock::now() >= until)
+      throw ExpectFailed{"line " + std::to_string(number) + ": " + w[1] + " is " +
+                         (actual ? to_text(*actual) : "absent") + " after " + w.back() + " s, expected " +
+                         to_text(expected)};
+    frames(1);
+    // Real workers get the processor between frames.
+    if (real_net_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }
 
@@ -381,6 +430,18 @@ void ScriptRunner::run(const std::string& raw, int number) {
     need(1);
     std::error_code ec;
     fs::remove(in_workdir(w[1]), ec);  // an absent file is no error
+  } else if (c == "http-event") {
+    need(4);
+    const int status = static_cast<int>(script_number(w[2]));
+    if (w[2] != "0" && w[2] != "1" && w[2] != "-1") throw ScriptError{"http-event status is 0, 1 or -1"};
+    sim_.http_event({parse_count(w[1]), status, size_word(w[3]), size_word(w[4]), {}});
+  } else if (c == "http-finish") {
+    need(2);
+    const fs::path source = w[2];
+    if (!sim_.http_finish(parse_count(w[1]), source.is_absolute() ? source : script_dir_ / source))
+      throw ScriptError{"no request " + w[1] + " or cannot copy " + w[2]};
+  } else if (c == "wait") {
+    wait(w, line, number);
   } else if (c == "expect") {
     expect(w, line, number);
   } else if (c == "dump") {

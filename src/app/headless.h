@@ -7,11 +7,13 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/draw_list.h"
+#include "platform/services.h"
 #include "platform/types.h"
 
 namespace murattal {
@@ -26,6 +28,14 @@ struct ScriptLimits {
 // A script file larger than this is refused unread.
 inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
+// The real HTTP and unpacking back ends, made by the caller since the core links
+// neither curl nor libzip.
+struct NetBackEnds {
+  std::function<std::unique_ptr<Http>()> http;
+  // worker: on a thread of its own; else inside the call.
+  std::function<std::unique_ptr<Unzipper>(bool worker)> unzipper;
+};
+
 struct HeadlessOptions {
   std::filesystem::path script;
   std::optional<std::filesystem::path> workdir;  // a fresh temporary one when absent
@@ -33,6 +43,9 @@ struct HeadlessOptions {
   bool online = false;
   double now = 1700000000;
   ScriptLimits limits;
+  std::optional<std::string> server;  // the download server's base URL
+  bool real_net = false;              // the real HTTP and unpacking workers
+  NetBackEnds net;                    // without an unzipper, archives unpack to nothing
 };
 
 // Renders a draw list (and any message dialogs) to a PNG; supplied by the real

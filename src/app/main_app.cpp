@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/app.h"
+#include "download/download.h"
 #include "input/touch.h"
 #include "platform/art.h"
 #include "screens/screen_table.h"
@@ -71,6 +72,7 @@ void main_app_draw(App& app, MainApp& m) {
 
 void main_app_timer(App& app, MainApp& m, int timer) {
   if (timer == FrameTimers::kTrackLength) m.length = track_length(app.platform(), m.audio);
+  if (timer == FrameTimers::kArchiveRequest) send_archive_request(app.g, m, app.platform(), app.workdir());
 }
 
 }  // namespace murattal

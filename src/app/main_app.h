@@ -35,8 +35,11 @@ struct MainApp {
   int downloading = 0;
   double size_downloaded = 0, size_of_file = 0, ratio_download = 0;
   int tcancel = 0;
-  int download_request = 0;
+  int http_return = 0;       // identifier of the last HTTP request sent
   std::string lc_path;
+  int download_artist = -1;  // the group the download was started for
+  int unpacking = 0;         // 1 while the finished archive is being unpacked
+  int unzip_request = 0;     // identifier of that unpacking
 
   // player
   double length = -1;  // seconds; -1 until read after the start of a song
@@ -92,8 +95,11 @@ inline constexpr auto kMainAppFields = std::make_tuple(
     field("size_of_file", &MainApp::size_of_file),
     field("ratio_download", &MainApp::ratio_download),
     field("tcancel", &MainApp::tcancel),
-    field("download_request", &MainApp::download_request),
+    field("http_return", &MainApp::http_return),
     field("lc_path", &MainApp::lc_path),
+    field("download_artist", &MainApp::download_artist),
+    field("unpacking", &MainApp::unpacking),
+    field("unzip_request", &MainApp::unzip_request),
     field("length", &MainApp::length),
     field("rate", &MainApp::rate),
     field("pause", &MainApp::pause),

@@ -15,7 +15,7 @@ void start_op_create(App& app) {
   Globals& g = app.g;
   StartOp& s = app.start_op;
   ads_define(g, app.platform(), s);
-  g.server = std::string(kServer);
+  g.server = app.settings().server;
   g.artist_selected = read_artist_selected(app.workdir());
   g.previous_state.clear();
   s.i = 0;

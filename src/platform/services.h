@@ -1,9 +1,12 @@
 // The only door from the system's logic to the outside world. The SDL back end
-// (platform/sdl) and the simulated twin (platform/sim) implement these; the logic
-// never includes SDL. All calls happen on the frame thread.
+// (platform/sdl, with platform/net) and the simulated twin (platform/sim)
+// implement these; the logic never includes SDL, curl or libzip. All calls happen
+// on the frame thread; background work reports through an EventSink.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -113,6 +116,56 @@ class Tracking {
   virtual void request() = 0;
 };
 
+// What an HTTP download reports, as often as once per frame while it runs.
+struct HttpEvent {
+  static constexpr int kFinished = 0, kInProgress = 1, kFailed = -1;
+  int id = 0;                   // the request's identifier
+  int status = kInProgress;
+  std::optional<double> done;   // bytes received so far, when known
+  std::optional<double> total;  // bytes in all, when the server said
+  std::string path;             // the request's file, as it was asked for
+};
+
+// The end of an unpacking: how many files it wrote.
+struct UnzipEvent {
+  int id = 0;
+  int extracted = 0;
+};
+
+// Where background work delivers its reports: the engine's inbox, drained once
+// per frame on the frame thread. Safe to call from any thread.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void post_http(HttpEvent e) = 0;
+  virtual void post_unzip(UnzipEvent e) = 0;
+};
+
+// HTTP downloads to a file, in the background.
+class Http {
+ public:
+  virtual ~Http() = default;
+  // Where the events of later requests go; kept alive by the requests that use it.
+  virtual void attach(std::shared_ptr<EventSink> sink) = 0;
+  // Starts fetching url into dir/file and returns the request's identifier (1, 2,
+  // 3, ... in the order sent). The file appears whole, under its name, only once
+  // the transfer has ended well; then a finished event follows, else a failed one.
+  virtual int download(const std::string& url, const std::filesystem::path& dir,
+                       const std::string& file) = 0;
+};
+
+// Unpacking a zip archive into a folder, in the background.
+class Unzipper {
+ public:
+  virtual ~Unzipper() = default;
+  virtual void attach(std::shared_ptr<EventSink> sink) = 0;
+  // Starts writing the archive's entries that lie inside dir/subfolder (every
+  // safe entry when subfolder is empty) and returns the unpacking's identifier;
+  // an UnzipEvent follows when it is done.
+  virtual int unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
+                    const std::string& subfolder) = 0;
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -129,6 +182,8 @@ class Platform {
   virtual NativePlayer& native_player() = 0;
   virtual AdSdk& ad_sdk() = 0;
   virtual Tracking& tracking() = 0;
+  virtual Http& http() = 0;
+  virtual Unzipper& unzipper() = 0;
 };
 
 }  // namespace murattal

@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include "platform/sdl/assets.h"
+#include "download/download.h"
 #include "platform/sdl/network.h"
 
 namespace murattal {
@@ -32,7 +33,9 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
       assets_dir_(options.assets_dir.empty() ? find_assets_dir() : options.assets_dir),
       engine_(options.audio),
       stream_(engine_),
-      native_(engine_) {
+      native_(engine_),
+      http_(options.http),
+      server_on_loopback_(is_loopback_url(options.download_server)) {
   std::setlocale(LC_TIME, "");
   input_.set_text_input_switch([](bool up) {
     if (up) {
@@ -282,7 +285,8 @@ std::string SdlPlatform::time_of_day_text() {
 bool SdlPlatform::online() {
   auto t = std::chrono::steady_clock::now();
   if (!online_known_ || t - online_checked_ >= std::chrono::seconds(1)) {
-    online_ = has_network_interface();
+    // The download server on this machine is reachable without a network.
+    online_ = server_on_loopback_ || has_network_interface();
     online_checked_ = t;
     online_known_ = true;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/curl_http.h"
+#include "platform/net/zip_unpacker.h"
 #include "platform/services.h"
 #include "platform/sdl/audio.h"
 #include "platform/sdl/input.h"
@@ -26,6 +28,8 @@ struct SdlOptions {
   bool fullscreen = false;
   bool vsync = true;                 // frames are paced to 60 per second either way
   bool audio = true;                 // false: no sound device is opened
+  std::string download_server;       // on a loopback address it counts as reachable
+  HttpOptions http;
 };
 
 class SdlPlatform : public Platform {
@@ -68,6 +72,8 @@ class SdlPlatform : public Platform {
   NativePlayer& native_player() override { return native_; }
   AdSdk& ad_sdk() override { return sdk_; }
   Tracking& tracking() override { return tracking_; }
+  Http& http() override { return http_; }
+  Unzipper& unzipper() override { return unzipper_; }
 
  private:
   SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOptions& options);
@@ -98,6 +104,11 @@ class SdlPlatform : public Platform {
   AudioEngine engine_;
   SdlStreamAudio stream_;
   SdlNativePlayer native_;
+
+  // Their workers end with the platform.
+  CurlHttp http_;
+  ZipUnpacker unzipper_{ZipUnpacker::Mode::worker};
+  bool server_on_loopback_ = false;
 
   bool quit_ = false;
   bool away_ = false;  // minimised, hidden or without focus

@@ -129,6 +129,48 @@ void SimAudio::reach_end() {
   ended_ = true;
 }
 
+// ---- HTTP and unpacking -------------------------------------------------------
+
+void SimHttp::attach(std::shared_ptr<EventSink> sink) {
+  sink_ = std::move(sink);
+  if (real_) real_->attach(sink_);
+}
+
+void SimHttp::use(Http& real) {
+  real_ = &real;
+  if (sink_) real_->attach(sink_);
+}
+
+int SimHttp::download(const std::string& url, const std::filesystem::path& dir, const std::string& file) {
+  const int id = real_ ? real_->download(url, dir, file) : static_cast<int>(requests_.size()) + 1;
+  requests_.push_back({id, url, dir, file});
+  return id;
+}
+
+const SimHttp::Request* SimHttp::find(int id) const {
+  for (const Request& r : requests_)
+    if (r.id == id) return &r;
+  return nullptr;
+}
+
+void SimUnzipper::attach(std::shared_ptr<EventSink> sink) {
+  sink_ = std::move(sink);
+  if (real_) real_->attach(sink_);
+}
+
+void SimUnzipper::use(Unzipper& real) {
+  real_ = &real;
+  if (sink_) real_->attach(sink_);
+}
+
+int SimUnzipper::unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
+                       const std::string& subfolder) {
+  if (real_) return real_->unzip(archive, dir, subfolder);
+  const int id = ++next_id_;
+  if (sink_) sink_->post_unzip({id, 0});
+  return id;
+}
+
 // ---- platform ---------------------------------------------------------------
 
 SimPlatform::SimPlatform(OsType os, bool online, double start_time)
@@ -142,6 +184,24 @@ std::string SimPlatform::time_of_day_text() {
   char text[16];
   std::strftime(text, sizeof text, "%H:%M", &tm);
   return text;
+}
+
+void SimPlatform::http_event(HttpEvent e) {
+  if (const SimHttp::Request* r = http_.find(e.id); r && e.path.empty()) e.path = r->file;
+  if (EventSink* sink = http_.sink()) sink->post_http(std::move(e));
+}
+
+bool SimPlatform::http_finish(int id, const std::filesystem::path& source) {
+  const SimHttp::Request* r = http_.find(id);
+  if (r == nullptr) return false;
+  std::error_code ec;
+  const std::filesystem::path target = r->dir / r->file;
+  std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  const auto size = static_cast<double>(std::filesystem::file_size(target, ec));
+  if (ec) return false;
+  http_event({id, HttpEvent::kFinished, size, size, r->file});
+  return true;
 }
 
 void SimPlatform::touch_down(float x, float y) { events_.push_back({.kind = Event::down, .x = x, .y = y}); }

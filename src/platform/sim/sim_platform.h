@@ -5,6 +5,8 @@
 #pragma once
 
 #include <deque>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -84,6 +86,47 @@ class SimAudio : public StreamAudio, public NativePlayer {
   double position_ = 0, length_ = 0;
 };
 
+// Simulated HTTP: every request is recorded and answered only by the test or the
+// script (SimPlatform's http_event, http_finish), with identifiers 1, 2, 3, ...
+// in the order sent. With a real back end attached the requests go to it instead
+// and are still recorded.
+class SimHttp : public Http {
+ public:
+  struct Request {
+    int id;
+    std::string url;
+    std::filesystem::path dir;
+    std::string file;
+  };
+  void attach(std::shared_ptr<EventSink> sink) override;
+  int download(const std::string& url, const std::filesystem::path& dir, const std::string& file) override;
+
+  void use(Http& real);
+  const std::vector<Request>& requests() const { return requests_; }
+  const Request* find(int id) const;
+  EventSink* sink() const { return sink_.get(); }
+
+ private:
+  std::shared_ptr<EventSink> sink_;
+  Http* real_ = nullptr;
+  std::vector<Request> requests_;
+};
+
+// Unpacking goes to the unzipper attached (the real one, in the call, so a run is
+// deterministic); without one every archive unpacks to nothing.
+class SimUnzipper : public Unzipper {
+ public:
+  void attach(std::shared_ptr<EventSink> sink) override;
+  int unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
+            const std::string& subfolder) override;
+  void use(Unzipper& real);
+
+ private:
+  std::shared_ptr<EventSink> sink_;
+  Unzipper* real_ = nullptr;
+  int next_id_ = 0;
+};
+
 class SimPlatform : public Platform {
  public:
   SimPlatform(OsType os, bool online, double start_time);
@@ -101,6 +144,8 @@ class SimPlatform : public Platform {
   NativePlayer& native_player() override { return audio_; }
   AdSdk& ad_sdk() override { return sdk_; }
   Tracking& tracking() override { return tracking_; }
+  Http& http() override { return http_; }
+  Unzipper& unzipper() override { return unzipper_; }
 
   // Frame boundaries: input queued before a frame takes effect in it; the clock
   // and the audio advance by one frame at its end.
@@ -123,8 +168,17 @@ class SimPlatform : public Platform {
   void message_ok();
   void set_online(bool online) { online_ = online; }
   void advance_clock(double seconds) { elapsed_ += seconds; }
+  // Real back ends behind the simulated ones; they must outlive the platform's use.
+  void use_http(Http& real) { http_.use(real); }
+  void use_unzipper(Unzipper& real) { unzipper_.use(real); }
+  // An event of request id, delivered before the next frame's update.
+  void http_event(HttpEvent e);
+  // Copies the host file source to request id's file and reports it finished with
+  // that size; false when there is no such request or the copy fails.
+  bool http_finish(int id, const std::filesystem::path& source);
 
   SimKeyboard& sim_keyboard() { return scripted_keys_; }
+  const SimHttp& sim_http() const { return http_; }
   const InputState& input() const { return input_; }
   SimAudio& audio() { return audio_; }
   RecordingAdSdk& sdk() { return sdk_; }
@@ -156,6 +210,8 @@ class SimPlatform : public Platform {
   SimAudio audio_;
   RecordingAdSdk sdk_;
   RecordingTracking tracking_{sdk_};
+  SimHttp http_;
+  SimUnzipper unzipper_;
 };
 
 }  // namespace murattal

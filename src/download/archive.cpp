@@ -1,0 +1,182 @@
+#include "download/archive.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+namespace murattal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::uint32_t, 256> make_crc_table() {
+  std::array<std::uint32_t, 256> t{};
+  for (std::uint32_t n = 0; n < 256; ++n) {
+    std::uint32_t c = n;
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    t[n] = c;
+  }
+  return t;
+}
+constexpr auto kCrcTable = make_crc_table();
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Makes each folder of `rel` under dir, refusing to pass through anything that
+// is not a real folder (a link could lead outside dir).
+bool make_folders(const fs::path& dir, const fs::path& rel) {
+  fs::path at = dir;
+  for (const fs::path& part : rel) {
+    at /= part;
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(at, ec);
+    if (st.type() == fs::file_type::not_found) {
+      if (!fs::create_directory(at, ec) && ec) return false;
+      if (fs::symlink_status(at, ec).type() != fs::file_type::directory) return false;
+    } else if (st.type() != fs::file_type::directory) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool write_all(int fd, const char* data, std::size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, data, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += w;
+    n -= static_cast<std::size_t>(w);
+  }
+  return true;
+}
+
+enum class Outcome { written, failed, stopped };
+
+// Streams one open entry into its temporary file and renames it on success.
+Outcome write_entry(ArchiveReader& reader, const ArchiveEntry& e, const fs::path& target,
+                    const std::function<bool()>& stop, std::vector<char>& buffer) {
+  const fs::path temp = unpack_temp_path(target);
+  std::error_code ec;
+  fs::remove(temp, ec);  // a leftover, or a link someone put there: never written through
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return Outcome::failed;
+  EntryCheck check(e);
+  Outcome outcome = Outcome::failed;
+  for (;;) {
+    if (stop && stop()) {
+      outcome = Outcome::stopped;
+      break;
+    }
+    const std::ptrdiff_t n = reader.read(buffer.data(), buffer.size());
+    if (n < 0) break;
+    if (n == 0) {
+      if (check.passed()) outcome = Outcome::written;
+      break;
+    }
+    const auto got = static_cast<std::size_t>(n);
+    if (!check.feed({buffer.data(), got}) || !write_all(fd, buffer.data(), got)) break;
+  }
+  if (::close(fd) != 0 && outcome == Outcome::written) outcome = Outcome::failed;
+  if (outcome == Outcome::written) {
+    // A folder at the target makes the rename fail; anything else is replaced whole.
+    if (fs::symlink_status(target, ec).type() == fs::file_type::directory ||
+        std::rename(temp.c_str(), target.c_str()) != 0)
+      outcome = Outcome::failed;
+  }
+  if (outcome != Outcome::written) fs::remove(temp, ec);
+  return outcome;
+}
+
+}  // namespace
+
+std::uint32_t crc32_update(std::uint32_t crc, std::string_view bytes) {
+  crc = ~crc;
+  for (const char ch : bytes) crc = kCrcTable[(crc ^ static_cast<unsigned char>(ch)) & 0xFF] ^ (crc >> 8);
+  return ~crc;
+}
+
+std::optional<fs::path> entry_target(std::string_view name, std::string_view subfolder) {
+  if (name.empty() || name.front() == '/') return std::nullopt;
+  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  const bool folder = entry_is_folder(name);
+  if (folder) name.remove_suffix(1);
+  fs::path rel;
+  std::size_t parts = 0;
+  for (std::size_t at = 0; at <= name.size();) {
+    std::size_t end = name.find('/', at);
+    if (end == std::string_view::npos) end = name.size();
+    const std::string_view part = name.substr(at, end - at);
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+    if (parts == 0 && !subfolder.empty() && part != subfolder) return std::nullopt;
+    rel /= std::string(part);
+    ++parts;
+    at = end + 1;
+  }
+  // A file lies inside the subfolder; the subfolder's own entry is a folder.
+  if (!subfolder.empty() && parts < 2 && !folder) return std::nullopt;
+  return rel;
+}
+
+bool entry_type_allowed(std::uint32_t unix_mode) {
+  const std::uint32_t type = unix_mode & S_IFMT;
+  return type == 0 || type == S_IFREG || type == S_IFDIR;
+}
+
+bool EntryCheck::feed(std::string_view bytes) {
+  if (bytes.size() > size_ - seen_) return false;
+  seen_ += bytes.size();
+  crc_seen_ = crc32_update(crc_seen_, bytes);
+  return true;
+}
+
+fs::path unpack_temp_path(const fs::path& file) {
+  fs::path temp = file;
+  temp += ".unpack";
+  return temp;
+}
+
+UnpackReport unpack_archive(ArchiveReader& reader, const fs::path& dir, std::string_view subfolder,
+                            const std::function<bool()>& stop) {
+  UnpackReport report;
+  std::vector<char> buffer(kChunk);
+  const std::size_t n = reader.count();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (stop && stop()) break;
+    const std::optional<ArchiveEntry> e = reader.entry(i);
+    if (!e) {
+      ++report.failed;
+      continue;
+    }
+    const std::optional<fs::path> rel = entry_target(e->name, subfolder);
+    const bool folder = entry_is_folder(e->name) || (e->unix_mode & S_IFMT) == S_IFDIR;
+    if (!rel || !entry_type_allowed(e->unix_mode)) {
+      ++report.refused;
+      continue;
+    }
+    if (folder) {
+      if (!make_folders(dir, *rel)) ++report.failed;
+      continue;
+    }
+    if (!make_folders(dir, rel->parent_path()) || !reader.open(i)) {
+      ++report.failed;
+      continue;
+    }
+    const Outcome o = write_entry(reader, *e, dir / *rel, stop, buffer);
+    reader.close();
+    if (o == Outcome::stopped) break;
+    (o == Outcome::written ? report.extracted : report.failed) += 1;
+  }
+  return report;
+}
+
+}  // namespace murattal

@@ -1,0 +1,133 @@
+#include "download/download.h"
+
+#include <algorithm>
+#include <cctype>
+#include <system_error>
+
+#include "ads/ads.h"
+
+namespace murattal {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool valid_group(const Globals& g, int group) {
+  return group >= 0 && group < static_cast<int>(g.foldername.size()) &&
+         group < static_cast<int>(g.fileSize.size());
+}
+
+// A finished download that cannot be used, or a failed request: the download ends
+// with the error message and a fresh main scene.
+void end_with_error(Ui& ui) {
+  ui.m.downloading = 0;
+  ui.platform.show_message(std::string(kDownloadErrorMessage));
+  ui.scenes.restart_main_scene();
+}
+
+void finished(Ui& ui, const HttpEvent& e) {
+  MainApp& m = ui.m;
+  m.lc_path = e.path;
+  if (m.unpacking != 0) return;  // this archive is already being unpacked
+  std::error_code ec;
+  const auto size = fs::file_size(ui.workdir / m.lc_path, ec);
+  const int group = m.download_artist;
+  if (ec || !valid_group(ui.g, group) || size < static_cast<std::uintmax_t>(std::max(0, ui.g.fileSize[group]))) {
+    end_with_error(ui);
+    return;
+  }
+  m.unzip_request = ui.platform.unzipper().unzip(ui.workdir / m.lc_path, ui.workdir, ui.g.foldername[group]);
+  m.unpacking = 1;
+}
+
+bool all_digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+void start_download(MainApp& m, Platform& p, int group) {
+  p.set_power_saving(false);
+  m.timers.set(FrameTimers::kArchiveRequest, kRequestDelayFrames);
+  m.current_artist = group;
+  m.download_artist = group;
+  m.downloading = 1;
+}
+
+void send_archive_request(const Globals& g, MainApp& m, Platform& p, const fs::path& workdir) {
+  if (!valid_group(g, m.download_artist)) return;
+  const std::string url = g.server + g.foldername[m.download_artist] + ".zip";
+  m.http_return = p.http().download(url, workdir, std::string(kArchiveFile));
+}
+
+void download_http_event(Ui& ui, const HttpEvent& e) {
+  MainApp& m = ui.m;
+  if (!ui.platform.online() || m.downloading == 0) return;
+  if (e.id != m.http_return) {
+    m.downloading = 0;
+    ui.platform.show_message(std::string(kCannotStartMessage));
+    ui.scenes.restart_main_scene();
+    return;
+  }
+  if (e.done && e.total) {
+    m.size_downloaded = *e.done;
+    m.size_of_file = *e.total;
+    // A server that sends no length gives no ratio: the last one stays.
+    if (*e.total > 0) m.ratio_download = std::clamp(*e.done / *e.total, 0.0, 1.0);
+  }
+  if (e.status == HttpEvent::kFinished)
+    finished(ui, e);
+  else if (e.status == HttpEvent::kFailed)
+    end_with_error(ui);
+}
+
+void download_unpacked(Ui& ui, const UnzipEvent& e) {
+  MainApp& m = ui.m;
+  if (m.unpacking == 0 || e.id != m.unzip_request) return;
+  m.unpacking = 0;
+  if (e.extracted < 1) {
+    end_with_error(ui);
+    return;
+  }
+  show_promo(ui.g, ui.platform);
+  ui.platform.set_power_saving(true);
+  m.downloading = 0;
+  std::error_code ec;
+  fs::remove(ui.workdir / m.lc_path, ec);
+  ui.scenes.restart_main_scene();
+}
+
+bool is_loopback_url(std::string_view url) {
+  const std::size_t scheme = url.find("://");
+  if (scheme == std::string_view::npos) return false;
+  std::string_view rest = url.substr(scheme + 3);
+  rest = rest.substr(0, rest.find_first_of("/?#"));
+  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
+  std::string_view host;
+  if (!rest.empty() && rest.front() == '[') {
+    const std::size_t close = rest.find(']');
+    if (close == std::string_view::npos) return false;
+    host = rest.substr(1, close - 1);
+    return host == "::1";
+  }
+  host = rest.substr(0, rest.find(':'));
+  std::string lower(host);
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (lower == "localhost") return true;
+  // 127.0.0.0/8 in dotted form.
+  int parts = 0;
+  std::string_view h = host;
+  for (;;) {
+    const std::size_t dot = h.find('.');
+    const std::string_view part = h.substr(0, dot);
+    if (!all_digits(part) || part.size() > 3 || std::stoi(std::string(part)) > 255) return false;
+    if (parts == 0 && part != "127") return false;
+    ++parts;
+    if (dot == std::string_view::npos) break;
+    h.remove_prefix(dot + 1);
+  }
+  return parts == 4;
+}
+
+}  // namespace murattal

@@ -1,0 +1,52 @@
+// The real HTTP downloads: libcurl, one worker thread per request, never on the
+// frame thread. A request writes "<file>.part" and renames it to its file only
+// once the transfer has ended well; HTTP errors, refused or broken connections
+// and stalls end in a failed event, so nothing waits forever.
+#pragma once
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/services.h"
+
+namespace murattal {
+
+struct HttpOptions {
+  long connect_seconds = 10;    // to open the connection
+  long low_speed_bytes = 100;   // a transfer slower than this many bytes per second...
+  long low_speed_seconds = 15;  // ...for this long has stalled: a dead server fails within 30 s
+  long max_redirects = 5;
+  double progress_interval = 1.0 / 60;  // seconds between progress events of a request
+};
+
+class CurlHttp final : public Http {
+ public:
+  explicit CurlHttp(HttpOptions options = {});
+  // Ends the transfers still running and waits for their workers.
+  ~CurlHttp() override;
+  CurlHttp(const CurlHttp&) = delete;
+  CurlHttp& operator=(const CurlHttp&) = delete;
+
+  void attach(std::shared_ptr<EventSink> sink) override;
+  int download(const std::string& url, const std::filesystem::path& dir, const std::string& file) override;
+
+ private:
+  struct Transfer;
+  void run(Transfer& t);
+
+  HttpOptions options_;
+  std::mutex mutex_;
+  std::shared_ptr<EventSink> sink_;
+  std::vector<std::unique_ptr<Transfer>> transfers_;
+  std::set<std::filesystem::path> writing_;  // partial files in use by running transfers
+  std::atomic<bool> stopping_{false};
+  int next_id_ = 0;
+};
+
+}  // namespace murattal
