@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
+#include "download/download.h"
 #include "playback/audio_adapter.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
@@ -26,7 +27,6 @@ constexpr float kStarX = 70, kStarScale = 0.8f;
 constexpr Color kMissingGrey{128, 128, 128};
 constexpr float kMissingTextAlpha = 0.6f;
 constexpr float kPresentExtraAlpha = 0.2f, kMissingExtraAlpha = -0.1f;
-constexpr int kDownloadDelaySeconds = 2;
 
 void play_song(Ui& ui, int song, const std::string& path) {
   MainApp& m = ui.m;
@@ -42,14 +42,6 @@ void play_song(Ui& ui, int song, const std::string& path) {
   m.current_artist = get_current_artist(ui.g, song);
   m.previous_ysli = m.slide.ysli;
   m.state = kStateSongShow;
-}
-
-void start_download(Ui& ui, int song) {
-  MainApp& m = ui.m;
-  ui.platform.set_power_saving(false);
-  m.timers.set(FrameTimers::kArchiveRequest, kDownloadDelaySeconds * kFrameRate);
-  m.current_artist = get_current_artist(ui.g, song);
-  m.downloading = 1;
 }
 
 // Display name and group name; the group name grows in 0.3 behind the row and is
@@ -85,7 +77,7 @@ bool Draw_audio_button(Ui& ui, double y, int song) {
     row_texts(ui, fy, song, m.col, m.songer_text_col, 1);
   } else {
     const Box hit{20, fy - kHalfRow, kCanvasWidth - 20, fy + kHalfRow};
-    if (list_tapped(ui, hit) && y > kDownloadTop && m.state == kStateAllSong) start_download(ui, song);
+    if (list_tapped(ui, hit) && y > kDownloadTop && m.state == kStateAllSong) start_download(m, ui.platform, get_current_artist(ui.g, song));
     const float sc = static_cast<float>(m.MainSC);
     ui.draw.image("buttonSPR", 0, kRowX, fy, 1, sc, alpha + kMissingExtraAlpha, kMissingGrey);
     ui.draw.image("download_mini_spr", 0, kDownloadIconX, fy, 1, sc, alpha + kMissingExtraAlpha);

@@ -1,0 +1,295 @@
+// Safe unpacking: entry names and types, the streaming size and CRC check, and
+// the unpack loop, over an in-memory reader and over real zip bytes (libzip).
+#include "download/archive.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "platform/net/zip_unpacker.h"
+#include "test_util.h"
+#include "zip_maker.h"
+
+namespace murattal {
+namespace {
+
+namespace fs = std::filesystem;
+using test::put;
+using test::slurp;
+using test::TempDir;
+
+TEST(EntryTarget, OnlyPlainRelativeNamesInsideTheGroupFolder) {
+  struct Case {
+    std::string name;
+    const char* subfolder;
+    const char* target;  // nullptr: never written
+  };
+  const Case cases[] = {
+      {"part1/001.ogg", "part1", "part1/001.ogg"},
+      {"part1/sub/001.ogg", "part1", "part1/sub/001.ogg"},
+      {"part1/", "part1", "part1"},                 // the group's own folder entry
+      {"part1", "part1", nullptr},                  // a file where the folder belongs
+      {"part2/001.ogg", "part1", nullptr},          // another group's folder
+      {"001.ogg", "part1", nullptr},                // the top of the working directory
+      {"setting.ini", "", "setting.ini"},           // no folder asked for
+      {"/etc/passwd", "", nullptr},
+      {"/part1/001.ogg", "part1", nullptr},
+      {"../evil.ogg", "", nullptr},
+      {"part1/../../evil.ogg", "part1", nullptr},
+      {"part1/..", "part1", nullptr},
+      {"part1/./001.ogg", "part1", nullptr},
+      {"part1//001.ogg", "part1", nullptr},
+      {"part1\\..\\..\\evil.ogg", "part1", nullptr},
+      {std::string("part1/a\0b.ogg", 13), "part1", nullptr},
+      {"", "", nullptr},
+      {"part1/...", "part1", "part1/..."},          // three dots is a plain name
+  };
+  for (const Case& c : cases) {
+    const auto t = entry_target(c.name, c.subfolder);
+    if (c.target == nullptr) {
+      EXPECT_FALSE(t) << c.name << " -> " << t.value_or("");
+    } else {
+      EXPECT_EQ(t.value_or("<refused>"), fs::path(c.target)) << c.name;
+    }
+  }
+}
+
+TEST(EntryType, OnlyFilesAndFoldersAreWritten) {
+  EXPECT_TRUE(entry_type_allowed(0));  // not recorded (archives made on other systems)
+  EXPECT_TRUE(entry_type_allowed(S_IFREG | 0644));
+  EXPECT_TRUE(entry_type_allowed(S_IFDIR | 0755));
+  EXPECT_FALSE(entry_type_allowed(S_IFLNK | 0777));
+  EXPECT_FALSE(entry_type_allowed(S_IFIFO | 0644));
+  EXPECT_FALSE(entry_type_allowed(S_IFCHR | 0644));
+  EXPECT_FALSE(entry_type_allowed(S_IFBLK | 0644));
+  EXPECT_FALSE(entry_type_allowed(S_IFSOCK | 0644));
+}
+
+TEST(EntryCheck, SizeAndCrcOfTheStreamedBytes) {
+  EXPECT_EQ(crc32("123456789"), 0xCBF43926u);  // the standard check value
+  EXPECT_EQ(crc32_update(crc32("1234"), "56789"), 0xCBF43926u);
+  const ArchiveEntry e{"a", 9, 0xCBF43926u, 0};
+  struct Case {
+    std::vector<std::string> chunks;
+    bool fed, passed;
+  };
+  const Case cases[] = {
+      {{"123456789"}, true, true},
+      {{"123", "456", "789"}, true, true},
+      {{"12345678"}, true, false},            // truncated
+      {{"123456780"}, true, false},           // corrupt
+      {{"123456789", "0"}, false, false},     // longer than declared
+      {{}, true, false},
+  };
+  for (const Case& c : cases) {
+    EntryCheck check(e);
+    bool fed = true;
+    for (const std::string& chunk : c.chunks) fed = check.feed(chunk) && fed;
+    EXPECT_EQ(fed, c.fed) << ::testing::PrintToString(c.chunks);
+    EXPECT_EQ(check.passed(), c.passed) << ::testing::PrintToString(c.chunks);
+  }
+}
+
+// An archive in memory: each entry's declared size and CRC may differ from its bytes.
+class FakeReader final : public ArchiveReader {
+ public:
+  struct Item {
+    ArchiveEntry entry;
+    std::string bytes;
+    bool error_at_end = false;  // the read fails after the bytes
+    bool openable = true;
+  };
+  void add(const std::string& name, const std::string& bytes, unsigned mode = 0) {
+    items_.push_back({{name, bytes.size(), crc32(bytes), mode}, bytes});
+  }
+  Item& last() { return items_.back(); }
+
+  std::size_t count() override { return items_.size(); }
+  std::optional<ArchiveEntry> entry(std::size_t i) override { return items_[i].entry; }
+  bool open(std::size_t i) override {
+    open_ = static_cast<int>(i);
+    at_ = 0;
+    return items_[i].openable;
+  }
+  std::ptrdiff_t read(char* buffer, std::size_t size) override {
+    const Item& it = items_[static_cast<std::size_t>(open_)];
+    if (at_ == it.bytes.size()) return it.error_at_end ? -1 : 0;
+    const std::size_t n = std::min({size, it.bytes.size() - at_, std::size_t{1000}});
+    it.bytes.copy(buffer, n, at_);
+    at_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+  void close() override { open_ = -1; }
+
+ private:
+  std::vector<Item> items_;
+  int open_ = -1;
+  std::size_t at_ = 0;
+};
+
+// Every regular file and link under dir, relative path to content.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator(); ++it)
+    if (!it->is_directory() || it->is_symlink())
+      files[fs::relative(it->path(), dir).generic_string()] = it->is_symlink() ? "<link>" : slurp(it->path());
+  return files;
+}
+
+// root/work is the working directory, so anything written beside it shows in root.
+struct Dirs {
+  TempDir root;
+  fs::path work = root / "work";
+  Dirs() { fs::create_directory(work); }
+  bool only_work_in_root() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(root.path())) n += e.path() != work ? 100 : 1;
+    return n == 1;
+  }
+};
+
+TEST(Unpack, WritesSafeWholeEntriesAndNothingElse) {
+  Dirs d;
+  FakeReader r;
+  const std::string a = test::song_bytes(1), b = test::song_bytes(2, 70000), bad = test::song_bytes(3);
+  r.add("part1/", "", S_IFDIR | 0755);
+  r.add("part1/001.ogg", a);
+  r.add("part1/002.ogg", b, S_IFREG | 0644);  // more than one chunk
+  r.add("../evil.ogg", bad);
+  r.add("part1/../../evil.ogg", bad);
+  r.add("/tmp/murattal-evil.ogg", bad);
+  r.add("part1/link.ogg", "/etc/passwd", S_IFLNK | 0777);
+  r.add("part2/001.ogg", bad);
+  r.add("setting.ini", "[screen]\nvalue=0\n");
+  r.add("part1/003.ogg", bad);
+  r.last().entry.crc ^= 1;  // corrupt
+  r.add("part1/004.ogg", bad);
+  r.last().entry.size += 10;  // truncated: fewer bytes than declared
+  r.add("part1/005.ogg", bad);
+  r.last().entry.size -= 10;  // longer than declared
+  r.add("part1/006.ogg", bad);
+  r.last().error_at_end = true;  // the reader fails at the end
+  r.add("part1/007.ogg", bad);
+  r.last().openable = false;
+
+  const UnpackReport rep = unpack_archive(r, d.work, "part1");
+  EXPECT_EQ(rep.extracted, 2);
+  EXPECT_EQ(rep.refused, 6);
+  EXPECT_EQ(rep.failed, 5);
+  const std::map<std::string, std::string> want{{"part1/001.ogg", a}, {"part1/002.ogg", b}};
+  EXPECT_EQ(tree(d.work), want);  // no partial song, no temporary file left
+  EXPECT_TRUE(d.only_work_in_root());
+  EXPECT_FALSE(fs::exists("/tmp/murattal-evil.ogg"));
+}
+
+TEST(Unpack, ABadEntryLeavesTheOldWholeFileAndAGoodOneReplacesIt) {
+  Dirs d;
+  fs::create_directories(d.work / "part1");
+  put(d.work / "part1/001.ogg", "old song");
+  put(d.work / "part1/002.ogg", "old song");
+  FakeReader r;
+  r.add("part1/001.ogg", test::song_bytes(1));
+  r.last().entry.crc ^= 1;
+  r.add("part1/002.ogg", test::song_bytes(2));
+  EXPECT_EQ(unpack_archive(r, d.work, "part1").extracted, 1);
+  EXPECT_EQ(slurp(d.work / "part1/001.ogg"), "old song");
+  EXPECT_EQ(slurp(d.work / "part1/002.ogg"), test::song_bytes(2));
+}
+
+TEST(Unpack, NeverWritesThroughALinkAlreadyInTheWorkingDirectory) {
+  Dirs d;
+  const fs::path outside = d.root / "outside";
+  fs::create_directory(outside);
+  fs::create_directory_symlink(outside, d.work / "part1");  // the group folder leads out
+  fs::create_directories(d.work / "part2");
+  fs::create_symlink(outside / "target", d.work / "part2/001.ogg.unpack");  // a planted temporary name
+  FakeReader r;
+  r.add("part1/001.ogg", test::song_bytes(1));
+  r.add("part2/001.ogg", test::song_bytes(2));
+  const UnpackReport rep = unpack_archive(r, d.work, "");
+  EXPECT_EQ(rep.extracted, 1);
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_EQ(slurp(d.work / "part2/001.ogg"), test::song_bytes(2));
+}
+
+TEST(Unpack, StopEndsBetweenChunksWithoutAPartialFile) {
+  Dirs d;
+  FakeReader r;
+  r.add("part1/001.ogg", test::song_bytes(1, 50000));
+  int asked = 0;
+  const UnpackReport rep = unpack_archive(r, d.work, "part1", [&] { return ++asked > 3; });
+  EXPECT_EQ(rep.extracted, 0);
+  EXPECT_TRUE(fs::is_empty(d.work / "part1"));
+}
+
+TEST(UnpackZip, RealArchiveBytesThroughLibzip) {
+  Dirs d;
+  const std::string a = test::song_bytes(1), b = test::song_bytes(2), c = test::song_bytes(3);
+  const std::string bytes = test::make_zip(d.root / "a.zip", {
+                                               {"part1/001.ogg", a},
+                                               {"../evil.ogg", c},
+                                               {"part1/../../evil.ogg", c},
+                                               {"/tmp/murattal-evil.ogg", c},
+                                               {"part1/link.ogg", "/etc/passwd", S_IFLNK | 0777},
+                                               {"part1/002.ogg", b},
+                                               {"part1/003.ogg", c},
+                                           });
+  fs::remove(d.root / "a.zip");
+  ASSERT_NE(bytes.find(c), std::string::npos);
+  // Damages 003, the last copy of c; the names above refer to the earlier copies.
+  std::string damaged = bytes;
+  const std::size_t at = damaged.rfind(c);
+  damaged[at + 100] ^= 0x5A;
+  const auto reader = open_zip_bytes(damaged);
+  ASSERT_TRUE(reader);
+  const UnpackReport rep = unpack_archive(*reader, d.work, "part1");
+  EXPECT_EQ(rep.extracted, 2);
+  EXPECT_EQ(rep.refused, 4);
+  EXPECT_EQ(rep.failed, 1);
+  const std::map<std::string, std::string> want{{"part1/001.ogg", a}, {"part1/002.ogg", b}};
+  EXPECT_EQ(tree(d.work), want);
+  EXPECT_TRUE(d.only_work_in_root());
+}
+
+TEST(UnpackZip, TruncatedOrForeignBytesOpenAsNothing) {
+  TempDir dir;
+  const std::string bytes = test::make_zip(dir / "a.zip", {{"part1/001.ogg", test::song_bytes(1)}});
+  for (const std::string& broken : {bytes.substr(0, bytes.size() / 2), bytes.substr(0, bytes.size() - 10),
+                                    std::string("not an archive"), std::string()}) {
+    const auto reader = open_zip_bytes(broken);
+    if (reader) {
+      EXPECT_EQ(unpack_archive(*reader, dir.path(), "part1").extracted, 0);
+    }
+  }
+}
+
+struct RecordingSink final : EventSink {
+  std::vector<HttpEvent> http;
+  std::vector<UnzipEvent> unzip;
+  std::mutex mutex;
+  void post_http(HttpEvent e) override {
+    std::lock_guard lock(mutex);
+    http.push_back(std::move(e));
+  }
+  void post_unzip(UnzipEvent e) override {
+    std::lock_guard lock(mutex);
+    unzip.push_back(e);
+  }
+};
+
+TEST(ZipUnpacker, InTheCallReportsFilesWrittenBeforeReturning) {
+  Dirs d;
+  test::make_zip(d.root / "a.zip", {{"part1/001.ogg", "x"}, {"part1/002.ogg", "y"}, {"../e", "z"}});
+  auto sink = std::make_shared<RecordingSink>();
+  ZipUnpacker u(ZipUnpacker::Mode::in_call);
+  u.attach(sink);
+  EXPECT_EQ(u.unzip(d.root / "a.zip", d.work, "part1"), 1);
+  EXPECT_EQ(u.unzip(d.root / "missing.zip", d.work, "part1"), 2);
+  ASSERT_EQ(sink->unzip.size(), 2u);
+  EXPECT_EQ(sink->unzip[0].id, 1);
+  EXPECT_EQ(sink->unzip[0].extracted, 2);
+  EXPECT_EQ(sink->unzip[1].extracted, 0);
+}
+
+}  // namespace
+}  // namespace murattal
