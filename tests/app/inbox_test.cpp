@@ -1,0 +1,59 @@
+// The engine's inbox: events from worker threads arrive whole, in order, once
+// per frame; a request's progress waits at most once.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/app.h"
+
+namespace murattal {
+namespace {
+
+int http_id(const Event& e) { return std::get<HttpEvent>(e).id; }
+
+TEST(Inbox, ProgressOfARequestWaitsOnceOtherEventsKeepTheirOrder) {
+  Inbox in;
+  in.post(HttpEvent{1, HttpEvent::kInProgress, 1, 10, "a"});
+  in.post(HttpEvent{2, HttpEvent::kInProgress, 1, 10, "b"});
+  in.post(ResumeEvent{});
+  in.post(HttpEvent{1, HttpEvent::kInProgress, 5, 10, "a"});  // replaces the first, in its place
+  in.post(HttpEvent{2, HttpEvent::kFinished, 10, 10, "b"});
+  in.post(HttpEvent{2, HttpEvent::kInProgress, 9, 10, "b"});  // after a finished one: kept apart
+  in.post(UnzipEvent{1, 3});
+  const auto events = in.take();
+  ASSERT_EQ(events.size(), 6u);
+  EXPECT_EQ(http_id(events[0]), 1);
+  EXPECT_EQ(std::get<HttpEvent>(events[0]).done, 5);
+  EXPECT_EQ(http_id(events[1]), 2);
+  EXPECT_TRUE(std::holds_alternative<ResumeEvent>(events[2]));
+  EXPECT_EQ(std::get<HttpEvent>(events[3]).status, HttpEvent::kFinished);
+  EXPECT_EQ(std::get<HttpEvent>(events[4]).done, 9);
+  EXPECT_EQ(std::get<UnzipEvent>(events[5]).extracted, 3);
+  EXPECT_TRUE(in.take().empty());
+  in.post(HttpEvent{1, HttpEvent::kInProgress, 6, 10, "a"});  // a new frame: waits again
+  EXPECT_EQ(in.take().size(), 1u);
+}
+
+TEST(Inbox, WorkersPostWhileTheFrameThreadTakes) {
+  Inbox in;
+  constexpr int kWorkers = 4, kEach = 2000;
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w)
+    workers.emplace_back([&in, w] {
+      for (int k = 0; k < kEach; ++k) in.post(UnzipEvent{w, k});
+    });
+  std::vector<int> next(kWorkers, 0);
+  int seen = 0;
+  while (seen < kWorkers * kEach) {
+    for (const Event& e : in.take()) {
+      const auto& u = std::get<UnzipEvent>(e);
+      EXPECT_EQ(u.extracted, next[u.id]++);  // each worker's events in the order posted
+      ++seen;
+    }
+  }
+  for (auto& t : workers) t.join();
+  EXPECT_TRUE(in.take().empty());
+}
+
+}  // namespace
+}  // namespace murattal
