@@ -163,16 +163,31 @@ bool json_matches(const json& actual, const json& expected) {
   return actual == expected;
 }
 
-// Follows a dotted path ("globals.songer_i_start.1") into the dump.
+// Follows a dotted path ("globals.songer_i_start.1") into the dump. A key that
+// itself holds dots ("workdir_files.part1/001.ogg") is matched whole, the
+// longest such key first.
 const json* find_path(const json& root, const std::string& path) {
+  std::vector<std::string> parts;
+  std::istringstream in(path);
+  for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
   const json* at = &root;
-  std::istringstream parts(path);
-  for (std::string part; std::getline(parts, part, '.');) {
+  for (std::size_t k = 0; k < parts.size();) {
     if (at->is_object()) {
-      const auto it = at->find(part);
-      if (it == at->end()) return nullptr;
-      at = &*it;
+      const json* next = nullptr;
+      std::size_t used = 0;
+      std::string key;
+      for (std::size_t n = k; n < parts.size(); ++n) {
+        key += (n == k ? "" : ".") + parts[n];
+        if (const auto it = at->find(key); it != at->end()) {
+          next = &*it;
+          used = n + 1 - k;
+        }
+      }
+      if (next == nullptr) return nullptr;
+      at = next;
+      k += used;
     } else if (at->is_array()) {
+      const std::string& part = parts[k++];
       std::size_t index = 0;
       const auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), index);
       if (ec != std::errc{} || end != part.data() + part.size() || index >= at->size()) return nullptr;

@@ -7,6 +7,10 @@
 
 #include <sstream>
 
+#include "download/zip_maker.h"
+#include "platform/net/zip_unpacker.h"
+#include "test_util.h"
+
 namespace murattal {
 namespace {
 
@@ -40,6 +44,12 @@ TEST(Headless, ExitStatusAndMessages) {
       {"tap 1\n", 2, "line 1: tap takes 2 argument(s)\n"},
       {"sdk bogus\n", 2, "line 1: unknown sdk report: bogus\n"},
       {"frames 1\nexpect main.state {\n", 2, "line 2: expected value is not JSON: {\n"},
+      {"http-event 1 2 - -\n", 2, "line 1: http-event status is 0, 1 or -1\n"},
+      {"http-event 1 0 x -\n", 2, "line 1: not a number: x\n"},
+      {"http-finish 1 /etc/hostname\n", 2, "line 1: no request 1 or cannot copy /etc/hostname\n"},
+      {"wait scene \"main\"\n", 2, "line 1: wait takes a path, a JSON value and seconds\n"},
+      {"frames 1\nwait scene \"never\" 0\n", 1, "line 2: scene is \"splash\" after 0 s, expected \"never\"\n"},
+      {"frames 3\nwait frame 3 5\nexpect frame 3\n", 0, ""},
   };
   for (const Case& c : cases) {
     const ScriptRun r = run(c.script);
@@ -87,6 +97,40 @@ TEST(Headless, DumpCarriesTheSystemsNames) {
   EXPECT_EQ(dump["draw"][0]["op"], "image");
   EXPECT_EQ(dump["draw"][0]["name"], "theme_bcr");
   EXPECT_EQ(dump["audio"]["backend"], "stream");
+}
+
+// A grey row tapped, the simulated request answered from a real archive, unpacked
+// for real: the requests and the working directory's files in the dump.
+TEST(Headless, SimulatedHttpAndTheWorkingDirectoryFiles) {
+  test::TempDir host;
+  const std::string song = test::slurp(test::fixture("two_seconds.ogg"));
+  // Stored padding brings the archive to the group's expected size.
+  test::make_zip(host / "part1.zip",
+                 {{"part1/001.ogg", song}, {"part1/pad.bin", std::string(31312523, 'z')}, {"../evil", "x"}});
+  const std::string script =
+      "online 1\nframes 161\ntap 300 400\nframes 60\ntap 360 396\n"
+      "expect main.download_artist 0\nframes 120\n"
+      "expect platform.http [{\"id\": 1, \"url\": \"http://example.test/m/part1.zip\", \"file\": \"temp.zip\"}]\n"
+      "http-event 1 1 100 400\nframes 1\nexpect main.ratio_download 0.25\n"
+      "http-event 1 1 150 -\nframes 1\nexpect main.ratio_download 0.25\n"
+      "http-finish 1 " + (host / "part1.zip").string() + "\nframes 1\nexpect main.unpacking 1\n"
+      "frames 1\nexpect main.state \"main\"\nexpect scene_restarts 1\n"
+      "expect workdir_files.part1/001.ogg " + std::to_string(song.size()) + "\ndump\n";
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  HeadlessOptions o;
+  o.server = "http://example.test/m";
+  o.net.unzipper = [](bool) { return std::unique_ptr<Unzipper>(std::make_unique<ZipUnpacker>(ZipUnpacker::Mode::in_call)); };
+  ASSERT_EQ(run_headless_script(in, o, nullptr, out, err), 0) << err.str();
+  const auto dump = nlohmann::json::parse(out.str());
+  EXPECT_EQ(dump["globals"]["server"], "http://example.test/m/");
+  const auto& files = dump["workdir_files"];
+  EXPECT_TRUE(files.contains("part1/pad.bin"));
+  EXPECT_FALSE(files.contains("temp.zip"));
+  for (const auto& [name, size] : files.items()) {
+    EXPECT_EQ(name.find(".."), std::string::npos) << name;
+    EXPECT_EQ(name.find(".unpack"), std::string::npos) << name;
+  }
 }
 
 TEST(Headless, KeyboardInputIsIgnoredWhileTheKeyboardIsDown) {

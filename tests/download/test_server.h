@@ -1,0 +1,161 @@
+// A tiny HTTP server on 127.0.0.1 for the real download path: each path answers
+// in its own way, faulty ones included. It listens on a free port, serves one
+// connection at a time on its own thread and stops with the object, or by itself
+// after two minutes.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+namespace murattal::test {
+
+class TestServer {
+ public:
+  enum class Reply {
+    body,            // 200 with the body
+    not_found,       // 404
+    close_mid_body,  // announces the body, sends half of it and hangs up
+    stall,           // announces the body, sends half of it and goes silent
+    long_length,     // announces more than it sends, then hangs up
+    short_length,    // announces less than it sends
+    redirect,        // 302 to the body's text
+  };
+  struct Route {
+    Reply reply;
+    std::string body;
+  };
+
+  explicit TestServer(std::map<std::string, Route> routes) : routes_(std::move(routes)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = 0;
+    socklen_t len = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 8) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~TestServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  int port() const { return port_; }
+  std::string base() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int requests() const { return requests_; }
+
+  // A port on 127.0.0.1 that nothing listens on (just released).
+  static int closed_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+  }
+
+ private:
+  bool stopping() const {
+    return stop_ || std::chrono::steady_clock::now() - started_ > std::chrono::minutes(2);
+  }
+
+  void serve() {
+    while (!stopping()) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd < 0) continue;
+      answer(fd);
+      ::close(fd);
+    }
+  }
+
+  void send_all(int fd, const std::string& s) {
+    for (std::size_t at = 0; at < s.size();) {
+      const ssize_t n = ::send(fd, s.data() + at, s.size() - at, MSG_NOSIGNAL);
+      if (n <= 0) return;
+      at += static_cast<std::size_t>(n);
+    }
+  }
+
+  void answer(int fd) {
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos && request.size() < 65536 && !stopping()) {
+      pollfd p{fd, POLLIN, 0};
+      if (::poll(&p, 1, 20) <= 0) continue;
+      const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+      if (n <= 0) return;
+      request.append(buf, static_cast<std::size_t>(n));
+    }
+    ++requests_;
+    const std::size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
+    const std::string path = sp1 == std::string::npos ? "" : request.substr(sp1 + 1, sp2 - sp1 - 1);
+    const auto it = routes_.find(path);
+    if (it == routes_.end() || it->second.reply == Reply::not_found) {
+      send_all(fd, "HTTP/1.1 404 Not Found\r\nContent-Length: 9\r\nConnection: close\r\n\r\nnot found");
+      return;
+    }
+    const Route& r = it->second;
+    const std::size_t n = r.body.size();
+    auto head = [](std::size_t length) {
+      return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + std::to_string(length) +
+             "\r\nConnection: close\r\n\r\n";
+    };
+    switch (r.reply) {
+      case Reply::body:
+        send_all(fd, head(n) + r.body);
+        break;
+      case Reply::close_mid_body:
+        send_all(fd, head(n) + r.body.substr(0, n / 2));
+        break;
+      case Reply::stall:
+        send_all(fd, head(n) + r.body.substr(0, n / 2));
+        // Silent until the client gives up or the server stops.
+        while (!stopping()) {
+          pollfd p{fd, POLLIN, 0};
+          if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) break;
+        }
+        break;
+      case Reply::long_length:
+        send_all(fd, head(n + 1000) + r.body);
+        break;
+      case Reply::short_length:
+        send_all(fd, head(n - n / 4) + r.body);
+        break;
+      case Reply::redirect:
+        send_all(fd, "HTTP/1.1 302 Found\r\nLocation: " + r.body + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        break;
+      case Reply::not_found:
+        break;
+    }
+  }
+
+  std::map<std::string, Route> routes_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> requests_{0};
+  const std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+  std::thread thread_;
+};
+
+}  // namespace murattal::test
