@@ -219,6 +219,8 @@ AppSettings app_settings(const HeadlessOptions& o) {
   return s;
 }
 
+int request_id(std::string_view word) { return static_cast<int>(parse_count(word, 1'000'000'000)); }
+
 std::optional<double> size_word(std::string_view word) {
   if (word == "-") return std::nullopt;
   return script_number(word);
@@ -231,7 +233,7 @@ class ScriptRunner {
       : real_http_(o.real_net && o.net.http ? o.net.http() : nullptr),
         unzipper_(o.net.unzipper ? o.net.unzipper(o.real_net) : nullptr),
         sim_(o.os, o.online, o.now),
-        app_(sim_, workdir, app_settings(o)),
+        app_(sim_, workdir, nullptr, app_settings(o)),
         workdir_(workdir),
         limits_(o.limits),
         script_dir_(o.script.parent_path()),
@@ -449,11 +451,11 @@ void ScriptRunner::run(const std::string& raw, int number) {
     need(4);
     const int status = static_cast<int>(script_number(w[2]));
     if (w[2] != "0" && w[2] != "1" && w[2] != "-1") throw ScriptError{"http-event status is 0, 1 or -1"};
-    sim_.http_event({parse_count(w[1]), status, size_word(w[3]), size_word(w[4]), {}});
+    sim_.http_event({request_id(w[1]), status, size_word(w[3]), size_word(w[4]), {}});
   } else if (c == "http-finish") {
     need(2);
     const fs::path source = w[2];
-    if (!sim_.http_finish(parse_count(w[1]), source.is_absolute() ? source : script_dir_ / source))
+    if (!sim_.http_finish(request_id(w[1]), source.is_absolute() ? source : script_dir_ / source))
       throw ScriptError{"no request " + w[1] + " or cannot copy " + w[2]};
   } else if (c == "wait") {
     wait(w, line, number);

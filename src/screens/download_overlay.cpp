@@ -24,7 +24,7 @@ constexpr int kCancelDelayFrames = 30;  // the cancel button counts from the 31s
 constexpr Color kCancelFill{150, 40, 40};
 
 // The group the running download was started for; -1 when none.
-int download_group(const MainApp& m) { return m.current_artist; }
+int download_group(const MainApp& m) { return m.download_artist; }
 
 // The downloaded fraction as the bar and the percentage show it, within 0 and 1.
 double shown_ratio(double ratio) { return std::isfinite(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0.0; }

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "catalogue/catalogue.h"
+#include "download/download.h"
 #include "input/touch.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
@@ -33,7 +34,6 @@ constexpr float kEntryTop = 420, kEntryPitch = 105;
 constexpr double kFirstGroupTop = 186, kGroupPitch = 110;
 constexpr float kGroupHeight = 105, kGroupIconX = 600, kGroupLabelX = 550, kGroupLabelDy = 54;
 constexpr double kLowestTapOffset = -30;  // a group row scrolled further up ignores taps
-constexpr int kDownloadDelaySeconds = 2;
 
 // The selector boxes: a slate card with a light edge, as the main menu's buttons.
 constexpr Color kSelectorFill{36, 52, 71};
@@ -54,16 +54,6 @@ constexpr MainRow kDownloadRow{950, 900, 995};
 bool valid_group(const Globals& g, int group) {
   return group >= 0 && group < g.max_artist && group < static_cast<int>(g.songer_i_end.size()) &&
          group < static_cast<int>(g.artist_selected_name.size());
-}
-
-// The download start: keep the screen awake, request the archive two seconds
-// from now, and show the overlay for the group.
-void start_group_download(Ui& ui, int group) {
-  MainApp& m = ui.m;
-  ui.platform.set_power_saving(false);
-  m.timers.set(FrameTimers::kArchiveRequest, kDownloadDelaySeconds * kFrameRate);
-  m.current_artist = group;
-  m.downloading = 1;
 }
 
 // Deletes the song files of a group at their song paths; anything else in the
@@ -96,7 +86,7 @@ void delete_files(Ui& ui) {
 void download_group(Ui& ui) {
   ui.g.previous_state = kStateAllSong;
   ui.m.state = kStateAllSong;
-  start_group_download(ui, ui.m.selected_artist_to_download);
+  start_download(ui.m, ui.platform, ui.m.selected_artist_to_download);
 }
 
 // The back control of the sub-pages: back to sub-page "main".

@@ -374,7 +374,8 @@ TEST(Storage, TheCancelDelayKeepsItsCountOnOtherScreens) {
   EXPECT_EQ(h.m().tcancel, counted + 1);
 }
 
-TEST(Storage, OverlayNamesNoGroupWhenAllGroupsAreChosenDuringTheDownload) {
+// The download keeps its group when the all-groups entry clears current_artist.
+TEST(Storage, OverlayStillNamesTheGroupWhenAllGroupsAreChosenDuringTheDownload) {
   Harness h;
   start_download_from_storage(h);
   h.frames(60);
@@ -387,7 +388,7 @@ TEST(Storage, OverlayNamesNoGroupWhenAllGroupsAreChosenDuringTheDownload) {
   h.tap(67, 110);
   ASSERT_EQ(h.m().state, "all_song");
   h.frames(1);
-  EXPECT_EQ(text_at(h, kOverlayCentreX, kGroupNameY), nullptr);
+  EXPECT_TRUE(text_drawn(h, h.app.g.artist_selected_name[1], kOverlayCentreX, kGroupNameY));
   EXPECT_EQ(count_images(h, "download_panel_spr"), 1);
 }
 
