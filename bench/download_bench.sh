@@ -38,9 +38,11 @@ fresh_workdir() {
   printf '[artist_i]\nvalue = 2\n' >"$work/wd/artist"
 }
 
-# Main menu, all songs, a tap on the first (missing) row: the download starts.
+# Main menu, all songs (once its list has come to rest), a tap on the first
+# (missing) row: the download starts.
 nav='frames 161
 tap 300 400
+frames 60
 tap 360 396
 expect main.downloading 1'
 printf '%s\n' "$nav" 'wait main.downloading 0 120' >"$work/download.script"
