@@ -26,7 +26,8 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   app=$!
   win=""
   for _ in $(seq 100); do
-    win=$(xdotool search --onlyvisible --name murattal 2>/dev/null | head -1)
+    # By process: parallel tests may share a display, and only this window counts.
+    win=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1)
     [ -n "$win" ] && break
     sleep 0.1
   done
