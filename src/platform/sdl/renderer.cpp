@@ -3,11 +3,11 @@
 
 #include "platform/sdl/renderer.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/art.h"
 #include "text/utf8.h"
@@ -81,6 +81,8 @@ Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   box_ = fit_canvas(w, h);
+  SDL_RendererInfo info{};
+  keeps_output_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
 Renderer::~Renderer() { drop_textures(); }
@@ -364,30 +366,35 @@ Renderer::Bounds Renderer::bounds(const DrawItem& d) {
 void Renderer::drop_frame() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  frame_w_ = frame_h_ = 0;
+  frame_w_ = frame_h_ = 0;  // the next frame is drawn whole
 }
 
-void Renderer::draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay) {
+SDL_Rect Renderer::draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (frame_ && (w != frame_w_ || h != frame_h_)) drop_frame();
-  if (!frame_ && !frame_failed_) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    frame_failed_ = !frame_;
-    // Copied pixel for pixel: no filtering, which the software GL drivers do slowly.
-    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  const SDL_Rect whole{0, 0, w, h};
+  if (w != frame_w_ || h != frame_h_) {
+    drop_frame();
     frame_w_ = w;
     frame_h_ = h;
     full = true;
   }
-  if (!frame_) {  // no render targets: every frame is drawn whole onto the output
+  if (!keeps_output_ && !frame_ && !frame_failed_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    frame_failed_ = !frame_;
+    // Copied pixel for pixel: no filtering, which the software GL drivers do slowly.
+    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    full = true;
+  }
+  if (!keeps_output_ && !frame_) {  // no render targets: every frame is drawn whole onto the output
     begin_frame();
     draw(list);
     if (overlay) overlay();
     drawn_ = list;
-    return;
+    return whole;
   }
-  SDL_SetRenderTarget(renderer_, frame_);
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  SDL_Rect changed{0, 0, 0, 0};
   Bounds dirty;
   if (!full) {
     // The items that differ, between a common start and a common end of the two lists.
@@ -414,6 +421,7 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     begin_frame();
     draw(list);
     if (overlay) overlay();
+    changed = whole;
   } else if (dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2) {
     const float cx1 = std::round(box_.offset_x), cy1 = std::round(box_.offset_y);
     const float cx2 = cx1 + std::round(kCanvasWidth * box_.scale), cy2 = cy1 + std::round(kCanvasHeight * box_.scale);
@@ -423,6 +431,7 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     const int y2 = static_cast<int>(std::ceil(std::min(dirty.y2, cy2)));
     if (x1 < x2 && y1 < y2) {
       const SDL_Rect clip{x1, y1, x2 - x1, y2 - y1};
+      changed = clip;
       SDL_RenderSetClipRect(renderer_, &clip);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -436,10 +445,12 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     }
   }
   drawn_ = list;
-  SDL_SetRenderTarget(renderer_, nullptr);
+  if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!frame_) return changed;
   SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  return whole;  // the output lost its pixels: the whole kept frame goes back
 }
 
 }  // namespace murattal

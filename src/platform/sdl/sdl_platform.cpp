@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "platform/sdl/assets.h"
 #include "download/download.h"
@@ -97,12 +98,26 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
     std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
   }
 
-  // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
-  SDL_DisplayMode mode{};
-  bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-  vsync_ = options.vsync && sixty;
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
-  sdl_renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  // The software renderer draws into the window's own pixels, which stay from
+  // frame to frame: a changed region is drawn and sent to the screen alone, and no
+  // GL context is made (tens of MB and of ms at start). SDL_RENDER_DRIVER picks another.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_getenv("SDL_RENDER_DRIVER")) {
+    const int drivers = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < drivers && !sdl_renderer_; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string_view(info.name) == "software")
+        sdl_renderer_ = SDL_CreateRenderer(window_, i, 0);
+    }
+  }
+  if (!sdl_renderer_) {
+    // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
+    SDL_DisplayMode mode{};
+    bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+    vsync_ = options.vsync && sixty;
+    Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    sdl_renderer_ = SDL_CreateRenderer(window_, -1, rflags);
+  }
   if (!sdl_renderer_) {
     vsync_ = false;
     sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
@@ -113,7 +128,7 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
   }
   // SDL starts with text input on; the keyboard is down until the app raises it.
   SDL_StopTextInput();
-  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_);
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_, ArtCache::default_dir());
   update_output_size();
   // Creating the renderer may hide and show the window again; that is no return
   // from the background.
@@ -172,8 +187,16 @@ void SdlPlatform::present(const DrawList& list) {
   update_output_size();
   // The same picture is not drawn again: the last one stays on screen.
   if (!redraw_ && list == renderer_->drawn()) return;
-  renderer_->draw_frame(list, redraw_ || dialog_.shown(), [this] { dialog_.draw(*renderer_); });
-  SDL_RenderPresent(sdl_renderer_);
+  const SDL_Rect changed = renderer_->draw_frame(list, redraw_ || dialog_.shown(), [this] { dialog_.draw(*renderer_); });
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  if (renderer_->keeps_output() && (changed.w < w || changed.h < h)) {
+    // Drawn into the window's pixels: only the changed part goes to the screen.
+    SDL_RenderFlush(sdl_renderer_);
+    if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  } else {
+    SDL_RenderPresent(sdl_renderer_);
+  }
   redraw_ = false;
   ++presents_;
 }
