@@ -89,14 +89,7 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kCanvasWidth / 4, kCanvasHeight / 4);
-  if (!assets_dir_.empty()) {
-    if (SDL_Surface* icon = IMG_Load((assets_dir_ / "icons" / "murattal.png").c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
-  } else {
-    std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
-  }
+  if (assets_dir_.empty()) std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
 
   // The software renderer draws into the window's own pixels, which stay from
   // frame to frame: a changed region is drawn and sent to the screen alone, and no
@@ -198,7 +191,15 @@ void SdlPlatform::present(const DrawList& list) {
     SDL_RenderPresent(sdl_renderer_);
   }
   redraw_ = false;
-  ++presents_;
+  if (presents_++ == 0) set_icon();  // once the first frame shows, which it does not delay
+}
+
+void SdlPlatform::set_icon() {
+  if (assets_dir_.empty()) return;
+  if (SDL_Surface* icon = IMG_Load((assets_dir_ / "icons" / "murattal.png").c_str())) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {

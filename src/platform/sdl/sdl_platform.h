@@ -52,6 +52,7 @@ class SdlPlatform : public Platform {
   void present(const DrawList& list);
   // Frames drawn and shown so far.
   long presents() const { return presents_; }
+  SDL_Window* window() const { return window_; }
 
   // "role: family (file)" for each font in use, for --version and debugging.
   std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
@@ -81,6 +82,7 @@ class SdlPlatform : public Platform {
   void handle(const SDL_Event& e);
   void pointer(Uint32 type, float window_x, float window_y);
   void update_output_size();
+  void set_icon();
   // Waits for the next 1/60 s tick, handling events meanwhile.
   void wait_for_frame();
 
