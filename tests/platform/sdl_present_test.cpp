@@ -216,6 +216,27 @@ TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
   fs::remove_all(dir);
 }
 
+TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
+  const fs::path dir = temp_dir("murattal_fade");
+  fs::create_directories(dir / "images");
+  std::ofstream(dir / "images" / "back_spr_0.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+      << R"(<rect width="100" height="100" fill="#ffffff"/></svg>)";
+  Canvas canvas(dir);
+  // More opacities than faded copies are kept, then back through the first ones.
+  for (int step : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3, 1, 16}) {
+    const float alpha = static_cast<float>(step) / 16;
+    DrawList d;
+    d.rect(0, 0, 720, 1280, kBlack);
+    d.image("back_spr", 0, 360, 640, 1, 1, alpha);
+    const std::vector<Uint32> px = canvas.draw(d, false);
+    const int grey = static_cast<int>(px[320 * 360 + 180] & 0xFF);
+    EXPECT_NEAR(grey, 255 * alpha, 2) << "opacity " << alpha;
+    EXPECT_EQ(px[320 * 360 + 100] & 0xFFFFFF, 0u) << "outside the art, opacity " << alpha;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   SdlLibraries libs;
   const fs::path dir = temp_dir("murattal_art_cache");

@@ -29,6 +29,7 @@ bool fully_opaque(SDL_Surface* surface) {
 
 constexpr float kOutlineWidth = 2;     // canvas units
 constexpr std::size_t kMaxMasks = 64;  // rounded-rectangle masks kept at once
+constexpr std::size_t kMaxFaded = 8;   // faded copies of art kept at once
 constexpr float kCornerRadius = 20;    // canvas units, smaller for thin boxes
 // Text scales get their own rasterised sizes so scaled text stays sharp.
 constexpr std::array<float, 7> kTextBuckets{0.5f, 0.75f, 1, 1.5f, 2, 3, 4};
@@ -93,13 +94,22 @@ void Renderer::drop_masks() {
   masks_.clear();
 }
 
+void Renderer::drop_faded() {
+  for (auto& [key, texture] : faded_)
+    if (texture) SDL_DestroyTexture(texture);
+  faded_.clear();
+}
+
 void Renderer::drop_textures() {
   drop_frame();
   drawn_.clear();
   atlases_.clear();
   drop_masks();
-  for (auto& [key, img] : images_)
+  drop_faded();
+  for (auto& [key, img] : images_) {
     if (img.texture) SDL_DestroyTexture(img.texture);
+    if (img.pixels) SDL_FreeSurface(img.pixels);
+  }
   images_.clear();
 }
 
@@ -157,10 +167,15 @@ void Renderer::blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y,
                 h * box_.scale};
   if (dst.w < 0.01f || dst.h < 0.01f) return;
   // An image drawn at its own size lands on whole pixels, so it is copied without blur.
-  if (src && std::abs(dst.w - static_cast<float>(src->w)) < 0.01f &&
-      std::abs(dst.h - static_cast<float>(src->h)) < 0.01f) {
-    dst.x = std::round(dst.x);
-    dst.y = std::round(dst.y);
+  // Whole textures are art rasterised for this scale: within a pixel of their size
+  // they are drawn at it, not resampled (which the software renderer does slowly).
+  int tw = 0, th = 0;
+  if (!src) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  const float own_w = src ? static_cast<float>(src->w) : static_cast<float>(tw);
+  const float own_h = src ? static_cast<float>(src->h) : static_cast<float>(th);
+  const float slack = src ? 0.01f : 1;
+  if (std::abs(dst.w - own_w) < slack && std::abs(dst.h - own_h) < slack) {
+    dst = {std::round(dst.x + (dst.w - own_w) / 2), std::round(dst.y + (dst.h - own_h) / 2), own_w, own_h};
   }
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, to_byte(alpha));
@@ -202,6 +217,32 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   return img;
 }
 
+SDL_Texture* Renderer::faded(std::string_view name, int frame, int width, int height, Uint8 alpha) {
+  const std::string key = std::string(name) + "_" + std::to_string(frame);
+  auto it = faded_.find({key, alpha});
+  if (it != faded_.end()) return it->second;
+  if (faded_.size() >= kMaxFaded) drop_faded();  // a bound for fading art
+  Image& img = images_[key];
+  if (!img.pixels) img.pixels = art_cache_.load(assets_dir_ / "images" / (key + ".svg"), width, height);
+  SDL_Texture* texture = nullptr;
+  if (img.pixels) {
+    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(img.pixels, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      for (int y = 0; y < copy->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < copy->w; ++x) {
+          const Uint32 a = ((row[x] >> 24) * alpha + 127) / 255;
+          row[x] = (a << 24) | (row[x] & 0xFFFFFF);
+        }
+      }
+      texture = SDL_CreateTextureFromSurface(renderer_, copy);
+      SDL_FreeSurface(copy);
+    }
+  }
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  faded_.emplace(std::make_pair(key, alpha), texture);
+  return texture;
+}
+
 void Renderer::draw_image(const DrawItem& d) {
   const ArtImage* art = find_art(d.name);
   if (!art) {
@@ -217,10 +258,20 @@ void Renderer::draw_image(const DrawItem& d) {
   if (!img.texture) return;
   // Opaque art drawn opaque is a plain copy; with an opacity it blends.
   if (img.opaque) SDL_SetTextureBlendMode(img.texture, d.alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_Texture* texture = img.texture;
+  float alpha = d.alpha;
+  // In software an opacity over art blends several times slower than art whose
+  // alpha already holds it, so untinted faded art is drawn from a faded copy.
+  if (keeps_output_ && alpha < 1 && d.color == kWhite) {
+    if (SDL_Texture* copy = faded(art->name, frame, pw, ph, to_byte(alpha))) {
+      texture = copy;
+      alpha = 1;
+    }
+  }
   // Scaling is about the origin: the origin stays at (x, y).
-  blit(img.texture, nullptr, d.x - static_cast<float>(art->origin_x) * d.xscale,
+  blit(texture, nullptr, d.x - static_cast<float>(art->origin_x) * d.xscale,
        d.y - static_cast<float>(art->origin_y) * d.yscale, static_cast<float>(art->width) * d.xscale,
-       static_cast<float>(art->height) * d.yscale, d.color, d.alpha);
+       static_cast<float>(art->height) * d.yscale, d.color, alpha);
 }
 
 GlyphAtlas& Renderer::atlas(FontId font, float scale) {

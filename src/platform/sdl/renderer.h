@@ -74,6 +74,7 @@ class Renderer {
   struct Image {
     SDL_Texture* texture = nullptr;  // null when the file is missing or unreadable
     bool opaque = false;             // every pixel has full alpha
+    SDL_Surface* pixels = nullptr;   // ARGB8888, kept once the art is drawn faded
   };
   void draw_image(const DrawItem& d);
   void draw_text(const DrawItem& d);
@@ -87,6 +88,9 @@ class Renderer {
   Bounds bounds(const DrawItem& d);
   void drop_frame();
   Image& image(std::string_view name, int frame, int width, int height);
+  // The image with this opacity baked into its alpha, made on first use; null when it cannot be.
+  SDL_Texture* faded(std::string_view name, int frame, int width, int height, Uint8 alpha);
+  void drop_faded();
   // Copies src of texture to the canvas area from (x, y) spanning (w, h); negative
   // spans mirror the image, as a negative scale does.
   void blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y, float w, float h,
@@ -105,7 +109,8 @@ class Renderer {
   using MaskKey = std::array<std::int64_t, 5>;
   std::map<MaskKey, SDL_Texture*> masks_;
   std::set<std::string> reported_;
-  bool keeps_output_ = false;
+  bool keeps_output_ = false;  // the software renderer
+  std::map<std::pair<std::string, Uint8>, SDL_Texture*> faded_;  // by image key and opacity
   SDL_Texture* frame_ = nullptr;  // the last frame drawn by draw_frame, unless the output keeps it
   int frame_w_ = 0, frame_h_ = 0;  // output size of the last frame drawn
   bool frame_failed_ = false;     // the renderer has no render targets

@@ -91,30 +91,7 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
   SDL_SetWindowMinimumSize(window_, kCanvasWidth / 4, kCanvasHeight / 4);
   if (assets_dir_.empty()) std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
 
-  // The software renderer draws into the window's own pixels, which stay from
-  // frame to frame: a changed region is drawn and sent to the screen alone, and no
-  // GL context is made (tens of MB and of ms at start). SDL_RENDER_DRIVER picks another.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (!SDL_getenv("SDL_RENDER_DRIVER")) {
-    const int drivers = SDL_GetNumRenderDrivers();
-    for (int i = 0; i < drivers && !sdl_renderer_; ++i) {
-      SDL_RendererInfo info{};
-      if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string_view(info.name) == "software")
-        sdl_renderer_ = SDL_CreateRenderer(window_, i, 0);
-    }
-  }
-  if (!sdl_renderer_) {
-    // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
-    SDL_DisplayMode mode{};
-    bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-    vsync_ = options.vsync && sixty;
-    Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  }
-  if (!sdl_renderer_) {
-    vsync_ = false;
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  sdl_renderer_ = create_window_renderer(window_, options.vsync, &vsync_);
   if (!sdl_renderer_) {
     *error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
     return false;
@@ -128,6 +105,30 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_WINDOWEVENT);
   return true;
+}
+
+SDL_Renderer* create_window_renderer(SDL_Window* window, bool vsync, bool* vsynced) {
+  *vsynced = false;
+  // The software renderer draws into the window's own pixels, which stay from
+  // frame to frame: a changed region is drawn and sent to the screen alone, and no
+  // GL context is made (tens of MB and of ms at start). SDL_RENDER_DRIVER picks another.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_getenv("SDL_RENDER_DRIVER")) {
+    const int drivers = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < drivers; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string_view(info.name) == "software")
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, i, 0)) return r;
+    }
+  }
+  // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
+  SDL_DisplayMode mode{};
+  const bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  *vsynced = vsync && sixty;
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | (*vsynced ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) return r;
+  *vsynced = false;
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 void SdlPlatform::update_output_size() {

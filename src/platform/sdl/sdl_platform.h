@@ -32,6 +32,11 @@ struct SdlOptions {
   HttpOptions http;
 };
 
+// The window's renderer: software, drawing into the window's own pixels, unless
+// SDL_RENDER_DRIVER names another or it cannot be made. *vsynced: presents wait for
+// the display (asked with vsync, on a 60 Hz display).
+SDL_Renderer* create_window_renderer(SDL_Window* window, bool vsync, bool* vsynced);
+
 class SdlPlatform : public Platform {
  public:
   // The window, or null with *error saying why (no display: suggests --headless).
