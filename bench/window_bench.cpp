@@ -24,6 +24,7 @@
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
+#include "platform/sdl/sdl_platform.h"
 #include "platform/sim/sim_platform.h"
 
 namespace fs = std::filesystem;
@@ -146,8 +147,9 @@ double start_to_present(const std::vector<std::string>& args, const std::string&
   return d.count();
 }
 
-// The window's renderer on the main-menu draw list against an empty list: one
-// frame each, alternating, in a window of the app's first size without vsync.
+// The window's renderer, as the app makes it, on the main-menu draw list against
+// an empty list: one whole frame each, alternating, in a window of the app's
+// first size without vsync.
 void render_bench(const fs::path& workdir) {
   SimPlatform sim(OsType::linux, false, 1700000000);
   App app(sim, workdir);
@@ -166,7 +168,8 @@ void render_bench(const fs::path& workdir) {
   const WindowSize size = initial_window_size(usable.w, usable.h);
   SDL_Window* window = SDL_CreateWindow("window_bench", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, SDL_WINDOW_ALLOW_HIGHDPI);
-  SDL_Renderer* sdl = window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  bool vsynced = false;
+  SDL_Renderer* sdl = window ? create_window_renderer(window, false, &vsynced) : nullptr;
   if (sdl) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(sdl, &info);
@@ -245,9 +248,19 @@ int main(int argc, char** argv) {
     ref_rss.push_back(peak_rss_mb(loop));
     stop(loop);
   }
+  // The empty window again, drawing in software as the app does: no GL context.
+  std::vector<double> soft_rss;
+  for (int r = 0; r < rounds; ++r) {
+    const pid_t loop = spawn({ref, "0", "software"});
+    sleep_s(1.5);
+    soft_rss.push_back(peak_rss_mb(loop));
+    stop(loop);
+  }
   print("window_idle_cpu", median(idle), median(ref_cpu), "cores: main menu, pointer away vs empty vsync loop");
   print("window_anim_cpu", median(anim), median(ref_cpu), "cores: pulse under the pointer vs empty vsync loop");
   print("window_peak_rss", median(rss), median(ref_rss), "MB: peak resident set vs empty SDL window");
+  std::printf("  against an empty window on the software renderer: %.4g MB, ratio %.3f\n", median(soft_rss),
+              median(soft_rss) > 0 ? median(rss) / median(soft_rss) : 0.0);
 
   // Start to the first presented frame, the two sides in alternating pairs (the
   // first pair also fills the art cache, as any earlier run would have).
@@ -274,6 +287,14 @@ int main(int argc, char** argv) {
     cold.push_back(a / b);
   }
   std::printf("  first start with an empty art cache: median ratio %.3f of %zu pairs\n", median(cold), cold.size());
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  std::vector<double> soft;
+  for (int k = 0; k < 7; ++k) {
+    const double a = start_to_present({binary, "--workdir", (dir / ("start" + std::to_string(k))).string()}, shim);
+    soft.push_back(a / start_to_present({ref, "0", "software"}, shim));
+  }
+  std::printf("  against an empty window on the software renderer: median ratio %.3f of %zu pairs\n", median(soft),
+              soft.size());
   std::fflush(stdout);
 
   render_bench(dir / "render");

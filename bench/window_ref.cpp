@@ -1,14 +1,21 @@
 // The window benchmark's reference: an empty SDL window of the app's first size
-// that clears and presents every frame with vsync. "window_ref [FRAMES]" closes
-// after FRAMES frames (0 or none: when the window is closed).
+// that clears and presents every frame with vsync. "window_ref [FRAMES [software]]"
+// closes after FRAMES frames (0 or none: when the window is closed); with software
+// it draws through SDL's software renderer into the window's pixels, without vsync.
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/sdl/canvas_map.h"
 
 int main(int argc, char** argv) {
   const long frames = argc > 1 ? std::strtol(argv[1], nullptr, 10) : 0;
+  const bool software = argc > 2 && std::strcmp(argv[2], "software") == 0;
+  if (software) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
   SDL_Rect usable{0, 0, 1280, 800};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
@@ -16,7 +23,8 @@ int main(int argc, char** argv) {
   SDL_Window* window = SDL_CreateWindow("window_ref", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
                                         size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   SDL_Renderer* renderer =
-      window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+      window ? SDL_CreateRenderer(window, -1, software ? 0 : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)
+             : nullptr;
   if (!renderer) return 1;
   bool quit = false;
   for (long frame = 0; !quit && (frames <= 0 || frame < frames); ++frame) {
@@ -26,6 +34,7 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    if (software) SDL_Delay(16);  // no vsync to wait for
   }
   SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);

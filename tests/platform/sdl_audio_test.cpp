@@ -42,7 +42,8 @@ void write_wav(const fs::path& path, double seconds) {
   for (std::uint32_t i = 0; i < samples; ++i) u16(static_cast<std::uint16_t>((i % 50) < 25 ? 800 : -800));
 }
 
-class AudioTest : public ::testing::Test {
+// The sound files, with the device not yet opened.
+class AudioFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string tmpl = (fs::temp_directory_path() / "murattal_audio_XXXXXX").string();
@@ -51,10 +52,63 @@ class AudioTest : public ::testing::Test {
     write_wav(dir_ / "long.wav", 3.0);
     write_wav(dir_ / "short.wav", 0.1);
     std::ofstream(dir_ / "text.ogg") << "not a sound";
-    ASSERT_TRUE(engine_.ok()) << "the dummy sound driver should open";
   }
   void TearDown() override { fs::remove_all(dir_); }
   std::string path(const char* name) const { return (dir_ / name).string(); }
+  static bool device_open() { return Mix_QuerySpec(nullptr, nullptr, nullptr) != 0; }
+
+  SdlLibraries libs_;
+  fs::path dir_;
+};
+
+TEST_F(AudioFiles, TheDeviceOpensWithTheFirstSoundLoadedAndThenPlays) {
+  {
+    AudioEngine engine;
+    SdlStreamAudio audio(engine);
+    audio.stop_all();
+    EXPECT_EQ(audio.play(0), -1);
+    EXPECT_FALSE(engine.is_open());
+    EXPECT_FALSE(device_open()) << "nothing loaded yet: no device";
+    const int snd = audio.create(path("long.wav"));
+    ASSERT_GE(snd, 0);
+    EXPECT_TRUE(device_open());
+    ASSERT_GE(audio.play(snd), 0);
+    EXPECT_TRUE(Mix_PlayingMusic());
+  }
+  EXPECT_FALSE(device_open()) << "closed with the engine";
+  {
+    AudioEngine engine;
+    SdlNativePlayer player(engine);
+    player.stop();
+    EXPECT_FALSE(device_open());
+    player.play(path("long.wav"));
+    EXPECT_TRUE(device_open());
+    EXPECT_EQ(player.is_playing(), 1.0);
+  }
+  // No device at all: tried once, then every call answers nothing.
+  const std::string driver = SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    AudioEngine engine;
+    SdlStreamAudio audio(engine);
+    EXPECT_EQ(audio.create(path("long.wav")), -1);
+    EXPECT_EQ(audio.create(path("long.wav")), -1);
+    EXPECT_FALSE(engine.ok());
+    EXPECT_FALSE(device_open());
+  }
+  if (driver.empty()) {
+    unsetenv("SDL_AUDIODRIVER");
+  } else {
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  }
+}
+
+class AudioTest : public AudioFiles {
+ protected:
+  void SetUp() override {
+    AudioFiles::SetUp();
+    ASSERT_TRUE(engine_.ok()) << "the dummy sound driver should open";
+  }
 
   // Waits, boundedly, until the music channel falls silent.
   static bool wait_until_silent() {
@@ -62,8 +116,6 @@ class AudioTest : public ::testing::Test {
     return !Mix_PlayingMusic();
   }
 
-  SdlLibraries libs_;
-  fs::path dir_;
   AudioEngine engine_;
 };
 

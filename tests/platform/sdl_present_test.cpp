@@ -95,6 +95,49 @@ TEST_F(PresentTest, OnlyChangedFramesOrRepaintsArePresented) {
   }
 }
 
+// The window's own pixels, as last sent to the screen.
+std::vector<Uint32> window_pixels(SDL_Window* window) {
+  std::vector<Uint32> px;
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  if (!s || s->format->BytesPerPixel != 4) return px;
+  for (int y = 0; y < s->h; ++y)
+    for (int x = 0; x < s->w; ++x) px.push_back(static_cast<const Uint32*>(s->pixels)[y * (s->pitch / 4) + x]);
+  return px;
+}
+
+TEST_F(PresentTest, AChangedRegionDrawnIntoTheWindowMatchesAWholeRedraw) {
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(SDL_GetRenderer(p_->window()), &info), 0);
+  EXPECT_STREQ(info.name, "software") << "draws into the window's pixels, which it keeps";
+  // No opaque background: what was there before must be cleared, not blended over.
+  DrawList menu;
+  menu.rect(0, 0, 720, 300, Color{10, 20, 40});
+  menu.text("abc", 100, 100, HAlign::left, VAlign::top);
+  DrawList pulse = menu;
+  pulse.roundrect(50, 360, 650, 510, kWhite, 0.5f, true);
+  DrawList moved = menu;
+  moved.roundrect(60, 380, 640, 500, kWhite, 0.7f, false);
+
+  struct Step {
+    const DrawList& list;
+    int resize_to;  // window height, 0: unchanged
+  };
+  for (const Step& step : {Step{menu, 0}, Step{pulse, 0}, Step{moved, 0}, Step{pulse, 480}, Step{menu, 0}}) {
+    if (step.resize_to) SDL_SetWindowSize(p_->window(), step.resize_to * 9 / 16, step.resize_to);
+    ASSERT_TRUE(p_->begin_frame());
+    p_->present(step.list);
+    const std::vector<Uint32> drawn = window_pixels(p_->window());
+    window_event(SDL_WINDOWEVENT_EXPOSED);  // a whole redraw of the same list
+    ASSERT_TRUE(p_->begin_frame());
+    p_->present(step.list);
+    const std::vector<Uint32> whole = window_pixels(p_->window());
+    ASSERT_EQ(drawn.size(), whole.size());
+    int differ = 0;
+    for (std::size_t i = 0; i < whole.size(); ++i) differ += drawn[i] != whole[i];
+    EXPECT_EQ(differ, 0) << step.list.items().size() << " items, window height " << step.resize_to;
+  }
+}
+
 // The software renderer on a surface, the frame read back from it.
 class Canvas {
  public:
@@ -169,6 +212,27 @@ TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
     int differ = 0;
     for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
     EXPECT_EQ(differ, 0) << "frame " << k;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
+  const fs::path dir = temp_dir("murattal_fade");
+  fs::create_directories(dir / "images");
+  std::ofstream(dir / "images" / "back_spr_0.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+      << R"(<rect width="100" height="100" fill="#ffffff"/></svg>)";
+  Canvas canvas(dir);
+  // More opacities than faded copies are kept, then back through the first ones.
+  for (int step : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3, 1, 16}) {
+    const float alpha = static_cast<float>(step) / 16;
+    DrawList d;
+    d.rect(0, 0, 720, 1280, kBlack);
+    d.image("back_spr", 0, 360, 640, 1, 1, alpha);
+    const std::vector<Uint32> px = canvas.draw(d, false);
+    const int grey = static_cast<int>(px[320 * 360 + 180] & 0xFF);
+    EXPECT_NEAR(grey, 255 * alpha, 2) << "opacity " << alpha;
+    EXPECT_EQ(px[320 * 360 + 100] & 0xFFFFFF, 0u) << "outside the art, opacity " << alpha;
   }
   fs::remove_all(dir);
 }

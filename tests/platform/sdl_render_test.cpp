@@ -211,6 +211,8 @@ TEST_F(OffscreenTest, ImagesUseOriginScaleTintAndOpacity) {
       {"plain", 1, 1, 1, kWhite, {{360, 640, {255, 255, 255}}, {313, 593, {255, 255, 255}}, {305, 640, black}, {415, 640, black}}},
       {"tinted", 1, 1, 1, kRed, {{360, 640, red}, {400, 680, red}}},
       {"half opaque", 1, 1, 0.5f, Color{0, 255, 0}, {{360, 640, {0, 128, 0}}}},
+      {"half opaque untinted", 1, 1, 0.5f, kWhite, {{360, 640, {128, 128, 128}}, {305, 640, black}}},
+      {"faded and mirrored", -1, 1, 0.25f, kWhite, {{320, 640, {64, 64, 64}}, {420, 640, black}}},
       {"wide about the origin", 2, 1, 1, kRed, {{265, 640, red}, {455, 640, red}, {360, 700, black}}},
       {"mirrored", -1, 1, 1, kRed, {{320, 640, red}, {400, 640, red}, {420, 640, black}}},
       {"flat", 1, 0, 1, kRed, {{360, 640, black}}},

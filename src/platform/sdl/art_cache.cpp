@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace murattal {
@@ -32,8 +31,9 @@ bool read_file(const fs::path& path, std::uintmax_t limit, std::string& out) {
   const std::uintmax_t size = fs::file_size(path, ec);
   if (ec || size > limit) return false;
   std::ifstream in(path, std::ios::binary);
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return in.good() || in.eof();
+  out.resize(static_cast<std::size_t>(size));
+  in.read(out.data(), static_cast<std::streamsize>(size));
+  return static_cast<std::uintmax_t>(in.gcount()) == size && in.peek() == std::ifstream::traits_type::eof();
 }
 
 std::uint64_t fnv1a(const std::string& bytes) {
@@ -85,21 +85,34 @@ SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height) {
 
 SDL_Surface* ArtCache::read(const fs::path& file) const {
   // The rasteriser keeps the art's shape, so the size read may differ a little from the size asked.
-  std::string data;
   constexpr std::size_t kHeader = sizeof kMagic + 8;
-  constexpr std::uintmax_t kLimit = kHeader + std::uintmax_t{kMaxSide} * kMaxSide * 4;
-  if (!read_file(file, kLimit, data) || data.size() < kHeader || std::memcmp(data.data(), kMagic, sizeof kMagic) != 0)
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec)) return nullptr;
+  const std::uintmax_t size = fs::file_size(file, ec);
+  std::ifstream in(file, std::ios::binary);
+  std::string header(kHeader, '\0');
+  if (ec || !in.read(header.data(), kHeader) || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0)
     return nullptr;
-  const std::uint32_t w = get32(data, sizeof kMagic), h = get32(data, sizeof kMagic + 4);
+  const std::uint32_t w = get32(header, sizeof kMagic), h = get32(header, sizeof kMagic + 4);
   if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide) return nullptr;
   const std::size_t row = std::size_t{w} * 4;
-  if (data.size() != kHeader + row * h) return nullptr;
+  if (size != kHeader + row * h) return nullptr;
   SDL_Surface* s =
       SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(w), static_cast<int>(h), 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
-  const char* pixels = data.data() + kHeader;
-  for (std::uint32_t y = 0; y < h; ++y)
-    std::memcpy(static_cast<char*>(s->pixels) + std::size_t{y} * s->pitch, pixels + row * y, row);
+  // Straight into the surface, row by row unless its rows are unpadded.
+  bool whole = true;
+  if (static_cast<std::size_t>(s->pitch) == row) {
+    whole = static_cast<bool>(in.read(static_cast<char*>(s->pixels), static_cast<std::streamsize>(row * h)));
+  } else {
+    for (std::uint32_t y = 0; y < h && whole; ++y)
+      whole = static_cast<bool>(
+          in.read(static_cast<char*>(s->pixels) + std::size_t{y} * s->pitch, static_cast<std::streamsize>(row)));
+  }
+  if (!whole) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
   return s;
 }
 

@@ -9,24 +9,28 @@
 
 namespace murattal {
 
-AudioEngine::AudioEngine(bool open) {
-  if (!open) return;
+AudioEngine::AudioEngine(bool open) : state_(open ? State::unopened : State::none) {}
+
+bool AudioEngine::ok() {
+  if (state_ != State::unopened) return state_ == State::open;
+  state_ = State::none;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     std::fprintf(stderr, "murattal: no sound: %s\n", SDL_GetError());
-    return;
+    return false;
   }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
     std::fprintf(stderr, "murattal: no sound: %s\n", Mix_GetError());
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    return false;
   }
-  ok_ = true;
+  state_ = State::open;
+  return true;
 }
 
 AudioEngine::~AudioEngine() {
-  if (!ok_) return;
+  if (state_ != State::open) return;
   Mix_HaltMusic();
   Mix_CloseAudio();
   Mix_Quit();
@@ -70,7 +74,7 @@ int SdlStreamAudio::play(int snd) {
 }
 
 void SdlStreamAudio::stop_all() {
-  if (!engine_.ok()) return;
+  if (!engine_.is_open()) return;
   Mix_HaltMusic();
   halted_ = true;
   playing_snd_ = -1;

@@ -14,18 +14,23 @@ struct _Mix_Music;
 
 namespace murattal {
 
-// The sound device. When it cannot be opened, every operation on the front ends
-// quietly does nothing and answers 0, -1 or no value.
+// The sound device, opened when the first sound is loaded: a window that plays
+// nothing runs no mixing thread. When it cannot be opened, every operation on the
+// front ends quietly does nothing and answers 0, -1 or no value.
 class AudioEngine {
  public:
-  explicit AudioEngine(bool open = true);  // false: stays closed, for a silent run
+  explicit AudioEngine(bool open = true);  // false: never opens, for a silent run
   ~AudioEngine();
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
-  bool ok() const { return ok_; }
+  // Opens the device on the first call; false when there is none (tried once).
+  bool ok();
+  // The device is open; asking opens nothing.
+  bool is_open() const { return state_ == State::open; }
 
  private:
-  bool ok_ = false;
+  enum class State { unopened, open, none };
+  State state_;
 };
 
 class SdlStreamAudio : public StreamAudio {

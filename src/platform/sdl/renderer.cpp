@@ -3,11 +3,11 @@
 
 #include "platform/sdl/renderer.h"
 
-
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/art.h"
 #include "text/utf8.h"
@@ -29,6 +29,7 @@ bool fully_opaque(SDL_Surface* surface) {
 
 constexpr float kOutlineWidth = 2;     // canvas units
 constexpr std::size_t kMaxMasks = 64;  // rounded-rectangle masks kept at once
+constexpr std::size_t kMaxFaded = 8;   // faded copies of art kept at once
 constexpr float kCornerRadius = 20;    // canvas units, smaller for thin boxes
 // Text scales get their own rasterised sizes so scaled text stays sharp.
 constexpr std::array<float, 7> kTextBuckets{0.5f, 0.75f, 1, 1.5f, 2, 3, 4};
@@ -81,6 +82,8 @@ Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
   box_ = fit_canvas(w, h);
+  SDL_RendererInfo info{};
+  keeps_output_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
 Renderer::~Renderer() { drop_textures(); }
@@ -91,13 +94,22 @@ void Renderer::drop_masks() {
   masks_.clear();
 }
 
+void Renderer::drop_faded() {
+  for (auto& [key, texture] : faded_)
+    if (texture) SDL_DestroyTexture(texture);
+  faded_.clear();
+}
+
 void Renderer::drop_textures() {
   drop_frame();
   drawn_.clear();
   atlases_.clear();
   drop_masks();
-  for (auto& [key, img] : images_)
+  drop_faded();
+  for (auto& [key, img] : images_) {
     if (img.texture) SDL_DestroyTexture(img.texture);
+    if (img.pixels) SDL_FreeSurface(img.pixels);
+  }
   images_.clear();
 }
 
@@ -155,10 +167,15 @@ void Renderer::blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y,
                 h * box_.scale};
   if (dst.w < 0.01f || dst.h < 0.01f) return;
   // An image drawn at its own size lands on whole pixels, so it is copied without blur.
-  if (src && std::abs(dst.w - static_cast<float>(src->w)) < 0.01f &&
-      std::abs(dst.h - static_cast<float>(src->h)) < 0.01f) {
-    dst.x = std::round(dst.x);
-    dst.y = std::round(dst.y);
+  // Whole textures are art rasterised for this scale: within a pixel of their size
+  // they are drawn at it, not resampled (which the software renderer does slowly).
+  int tw = 0, th = 0;
+  if (!src) SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  const float own_w = src ? static_cast<float>(src->w) : static_cast<float>(tw);
+  const float own_h = src ? static_cast<float>(src->h) : static_cast<float>(th);
+  const float slack = src ? 0.01f : 1;
+  if (std::abs(dst.w - own_w) < slack && std::abs(dst.h - own_h) < slack) {
+    dst = {std::round(dst.x + (dst.w - own_w) / 2), std::round(dst.y + (dst.h - own_h) / 2), own_w, own_h};
   }
   SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
   SDL_SetTextureAlphaMod(texture, to_byte(alpha));
@@ -200,6 +217,32 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   return img;
 }
 
+SDL_Texture* Renderer::faded(std::string_view name, int frame, int width, int height, Uint8 alpha) {
+  const std::string key = std::string(name) + "_" + std::to_string(frame);
+  auto it = faded_.find({key, alpha});
+  if (it != faded_.end()) return it->second;
+  if (faded_.size() >= kMaxFaded) drop_faded();  // a bound for fading art
+  Image& img = images_[key];
+  if (!img.pixels) img.pixels = art_cache_.load(assets_dir_ / "images" / (key + ".svg"), width, height);
+  SDL_Texture* texture = nullptr;
+  if (img.pixels) {
+    if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(img.pixels, SDL_PIXELFORMAT_ARGB8888, 0)) {
+      for (int y = 0; y < copy->h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < copy->w; ++x) {
+          const Uint32 a = ((row[x] >> 24) * alpha + 127) / 255;
+          row[x] = (a << 24) | (row[x] & 0xFFFFFF);
+        }
+      }
+      texture = SDL_CreateTextureFromSurface(renderer_, copy);
+      SDL_FreeSurface(copy);
+    }
+  }
+  if (texture) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  faded_.emplace(std::make_pair(key, alpha), texture);
+  return texture;
+}
+
 void Renderer::draw_image(const DrawItem& d) {
   const ArtImage* art = find_art(d.name);
   if (!art) {
@@ -215,10 +258,20 @@ void Renderer::draw_image(const DrawItem& d) {
   if (!img.texture) return;
   // Opaque art drawn opaque is a plain copy; with an opacity it blends.
   if (img.opaque) SDL_SetTextureBlendMode(img.texture, d.alpha >= 1 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_Texture* texture = img.texture;
+  float alpha = d.alpha;
+  // In software an opacity over art blends several times slower than art whose
+  // alpha already holds it, so untinted faded art is drawn from a faded copy.
+  if (keeps_output_ && alpha < 1 && d.color == kWhite) {
+    if (SDL_Texture* copy = faded(art->name, frame, pw, ph, to_byte(alpha))) {
+      texture = copy;
+      alpha = 1;
+    }
+  }
   // Scaling is about the origin: the origin stays at (x, y).
-  blit(img.texture, nullptr, d.x - static_cast<float>(art->origin_x) * d.xscale,
+  blit(texture, nullptr, d.x - static_cast<float>(art->origin_x) * d.xscale,
        d.y - static_cast<float>(art->origin_y) * d.yscale, static_cast<float>(art->width) * d.xscale,
-       static_cast<float>(art->height) * d.yscale, d.color, d.alpha);
+       static_cast<float>(art->height) * d.yscale, d.color, alpha);
 }
 
 GlyphAtlas& Renderer::atlas(FontId font, float scale) {
@@ -364,30 +417,35 @@ Renderer::Bounds Renderer::bounds(const DrawItem& d) {
 void Renderer::drop_frame() {
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  frame_w_ = frame_h_ = 0;
+  frame_w_ = frame_h_ = 0;  // the next frame is drawn whole
 }
 
-void Renderer::draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay) {
+SDL_Rect Renderer::draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay) {
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(renderer_, &w, &h);
-  if (frame_ && (w != frame_w_ || h != frame_h_)) drop_frame();
-  if (!frame_ && !frame_failed_) {
-    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
-    frame_failed_ = !frame_;
-    // Copied pixel for pixel: no filtering, which the software GL drivers do slowly.
-    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+  const SDL_Rect whole{0, 0, w, h};
+  if (w != frame_w_ || h != frame_h_) {
+    drop_frame();
     frame_w_ = w;
     frame_h_ = h;
     full = true;
   }
-  if (!frame_) {  // no render targets: every frame is drawn whole onto the output
+  if (!keeps_output_ && !frame_ && !frame_failed_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    frame_failed_ = !frame_;
+    // Copied pixel for pixel: no filtering, which the software GL drivers do slowly.
+    if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
+    full = true;
+  }
+  if (!keeps_output_ && !frame_) {  // no render targets: every frame is drawn whole onto the output
     begin_frame();
     draw(list);
     if (overlay) overlay();
     drawn_ = list;
-    return;
+    return whole;
   }
-  SDL_SetRenderTarget(renderer_, frame_);
+  if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  SDL_Rect changed{0, 0, 0, 0};
   Bounds dirty;
   if (!full) {
     // The items that differ, between a common start and a common end of the two lists.
@@ -414,6 +472,7 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     begin_frame();
     draw(list);
     if (overlay) overlay();
+    changed = whole;
   } else if (dirty.x1 < dirty.x2 && dirty.y1 < dirty.y2) {
     const float cx1 = std::round(box_.offset_x), cy1 = std::round(box_.offset_y);
     const float cx2 = cx1 + std::round(kCanvasWidth * box_.scale), cy2 = cy1 + std::round(kCanvasHeight * box_.scale);
@@ -423,6 +482,7 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     const int y2 = static_cast<int>(std::ceil(std::min(dirty.y2, cy2)));
     if (x1 < x2 && y1 < y2) {
       const SDL_Rect clip{x1, y1, x2 - x1, y2 - y1};
+      changed = clip;
       SDL_RenderSetClipRect(renderer_, &clip);
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -436,10 +496,12 @@ void Renderer::draw_frame(const DrawList& list, bool full, const std::function<v
     }
   }
   drawn_ = list;
-  SDL_SetRenderTarget(renderer_, nullptr);
+  if (frame_) SDL_SetRenderTarget(renderer_, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (!frame_) return changed;
   SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
   SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  return whole;  // the output lost its pixels: the whole kept frame goes back
 }
 
 }  // namespace murattal

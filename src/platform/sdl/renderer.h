@@ -51,10 +51,14 @@ class Renderer {
   // Draws all of texture into the canvas rectangle (x, y, w, h).
   void copy(SDL_Texture* texture, float x, float y, float w, float h, float alpha);
 
-  // Draws the frame into a texture kept from frame to frame, then copies it to the
-  // output: only the region where list differs from the list drawn last is drawn
-  // again, or everything when full. overlay draws over a whole redraw (the dialog).
-  void draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay = {});
+  // Draws the frame where it is kept from frame to frame (the output itself on the
+  // software renderer, a texture copied to the output on others): only the region
+  // where list differs from the list drawn last is drawn again, or everything when
+  // full. overlay draws over a whole redraw (the dialog). Returns the output pixels
+  // that changed, empty when none did.
+  SDL_Rect draw_frame(const DrawList& list, bool full, const std::function<void()>& overlay = {});
+  // The output keeps its pixels between frames, so draw_frame draws onto it directly.
+  bool keeps_output() const { return keeps_output_; }
   // The list of the last draw_frame; empty after the textures were dropped.
   const DrawList& drawn() const { return drawn_; }
 
@@ -70,6 +74,7 @@ class Renderer {
   struct Image {
     SDL_Texture* texture = nullptr;  // null when the file is missing or unreadable
     bool opaque = false;             // every pixel has full alpha
+    SDL_Surface* pixels = nullptr;   // ARGB8888, kept once the art is drawn faded
   };
   void draw_image(const DrawItem& d);
   void draw_text(const DrawItem& d);
@@ -83,6 +88,9 @@ class Renderer {
   Bounds bounds(const DrawItem& d);
   void drop_frame();
   Image& image(std::string_view name, int frame, int width, int height);
+  // The image with this opacity baked into its alpha, made on first use; null when it cannot be.
+  SDL_Texture* faded(std::string_view name, int frame, int width, int height, Uint8 alpha);
+  void drop_faded();
   // Copies src of texture to the canvas area from (x, y) spanning (w, h); negative
   // spans mirror the image, as a negative scale does.
   void blit(SDL_Texture* texture, const SDL_Rect* src, float x, float y, float w, float h,
@@ -101,8 +109,10 @@ class Renderer {
   using MaskKey = std::array<std::int64_t, 5>;
   std::map<MaskKey, SDL_Texture*> masks_;
   std::set<std::string> reported_;
-  SDL_Texture* frame_ = nullptr;  // the last frame drawn by draw_frame
-  int frame_w_ = 0, frame_h_ = 0;
+  bool keeps_output_ = false;  // the software renderer
+  std::map<std::pair<std::string, Uint8>, SDL_Texture*> faded_;  // by image key and opacity
+  SDL_Texture* frame_ = nullptr;  // the last frame drawn by draw_frame, unless the output keeps it
+  int frame_w_ = 0, frame_h_ = 0;  // output size of the last frame drawn
   bool frame_failed_ = false;     // the renderer has no render targets
   DrawList drawn_;  // missing files already told about on stderr
 };

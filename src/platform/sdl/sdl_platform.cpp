@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 
 #include "platform/sdl/assets.h"
 #include "download/download.h"
@@ -88,38 +89,46 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kCanvasWidth / 4, kCanvasHeight / 4);
-  if (!assets_dir_.empty()) {
-    if (SDL_Surface* icon = IMG_Load((assets_dir_ / "icons" / "murattal.png").c_str())) {
-      SDL_SetWindowIcon(window_, icon);
-      SDL_FreeSurface(icon);
-    }
-  } else {
-    std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
-  }
+  if (assets_dir_.empty()) std::fprintf(stderr, "murattal: art folder not found next to the executable\n");
 
-  // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
-  SDL_DisplayMode mode{};
-  bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
-  vsync_ = options.vsync && sixty;
-  Uint32 rflags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
-  sdl_renderer_ = SDL_CreateRenderer(window_, -1, rflags);
-  if (!sdl_renderer_) {
-    vsync_ = false;
-    sdl_renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
+  sdl_renderer_ = create_window_renderer(window_, options.vsync, &vsync_);
   if (!sdl_renderer_) {
     *error = std::string("cannot draw in the window (") + SDL_GetError() + ")";
     return false;
   }
   // SDL starts with text input on; the keyboard is down until the app raises it.
   SDL_StopTextInput();
-  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_);
+  renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_, ArtCache::default_dir());
   update_output_size();
   // Creating the renderer may hide and show the window again; that is no return
   // from the background.
   SDL_PumpEvents();
   SDL_FlushEvent(SDL_WINDOWEVENT);
   return true;
+}
+
+SDL_Renderer* create_window_renderer(SDL_Window* window, bool vsync, bool* vsynced) {
+  *vsynced = false;
+  // The software renderer draws into the window's own pixels, which stay from
+  // frame to frame: a changed region is drawn and sent to the screen alone, and no
+  // GL context is made (tens of MB and of ms at start). SDL_RENDER_DRIVER picks another.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!SDL_getenv("SDL_RENDER_DRIVER")) {
+    const int drivers = SDL_GetNumRenderDrivers();
+    for (int i = 0; i < drivers; ++i) {
+      SDL_RendererInfo info{};
+      if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name && std::string_view(info.name) == "software")
+        if (SDL_Renderer* r = SDL_CreateRenderer(window, i, 0)) return r;
+    }
+  }
+  // Vsync only on a 60 Hz display: elsewhere it would set a different frame rate.
+  SDL_DisplayMode mode{};
+  const bool sixty = SDL_GetCurrentDisplayMode(0, &mode) == 0 && mode.refresh_rate >= 59 && mode.refresh_rate <= 61;
+  *vsynced = vsync && sixty;
+  const Uint32 flags = SDL_RENDERER_ACCELERATED | (*vsynced ? SDL_RENDERER_PRESENTVSYNC : 0);
+  if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, flags)) return r;
+  *vsynced = false;
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
 void SdlPlatform::update_output_size() {
@@ -172,10 +181,26 @@ void SdlPlatform::present(const DrawList& list) {
   update_output_size();
   // The same picture is not drawn again: the last one stays on screen.
   if (!redraw_ && list == renderer_->drawn()) return;
-  renderer_->draw_frame(list, redraw_ || dialog_.shown(), [this] { dialog_.draw(*renderer_); });
-  SDL_RenderPresent(sdl_renderer_);
+  const SDL_Rect changed = renderer_->draw_frame(list, redraw_ || dialog_.shown(), [this] { dialog_.draw(*renderer_); });
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(sdl_renderer_, &w, &h);
+  if (renderer_->keeps_output() && (changed.w < w || changed.h < h)) {
+    // Drawn into the window's pixels: only the changed part goes to the screen.
+    SDL_RenderFlush(sdl_renderer_);
+    if (changed.w > 0 && changed.h > 0) SDL_UpdateWindowSurfaceRects(window_, &changed, 1);
+  } else {
+    SDL_RenderPresent(sdl_renderer_);
+  }
   redraw_ = false;
-  ++presents_;
+  if (presents_++ == 0) set_icon();  // once the first frame shows, which it does not delay
+}
+
+void SdlPlatform::set_icon() {
+  if (assets_dir_.empty()) return;
+  if (SDL_Surface* icon = IMG_Load((assets_dir_ / "icons" / "murattal.png").c_str())) {
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {

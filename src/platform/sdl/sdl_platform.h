@@ -32,6 +32,11 @@ struct SdlOptions {
   HttpOptions http;
 };
 
+// The window's renderer: software, drawing into the window's own pixels, unless
+// SDL_RENDER_DRIVER names another or it cannot be made. *vsynced: presents wait for
+// the display (asked with vsync, on a 60 Hz display).
+SDL_Renderer* create_window_renderer(SDL_Window* window, bool vsync, bool* vsynced);
+
 class SdlPlatform : public Platform {
  public:
   // The window, or null with *error saying why (no display: suggests --headless).
@@ -52,6 +57,7 @@ class SdlPlatform : public Platform {
   void present(const DrawList& list);
   // Frames drawn and shown so far.
   long presents() const { return presents_; }
+  SDL_Window* window() const { return window_; }
 
   // "role: family (file)" for each font in use, for --version and debugging.
   std::vector<std::string> font_descriptions() const { return renderer_->fonts().describe(); }
@@ -81,6 +87,7 @@ class SdlPlatform : public Platform {
   void handle(const SDL_Event& e);
   void pointer(Uint32 type, float window_x, float window_y);
   void update_output_size();
+  void set_icon();
   // Waits for the next 1/60 s tick, handling events meanwhile.
   void wait_for_frame();
 
