@@ -77,7 +77,10 @@ int CurlHttp::download(const std::string& url, const fs::path& dir, const std::s
   // A request still writing the same file keeps its own partial file.
   t->part = t->target;
   t->part += ".part";
-  if (writing_.count(t->part) != 0) t->part += "." + std::to_string(t->id);
+  if (writing_.count(t->part) != 0) {
+    t->part += ".";
+    t->part += std::to_string(t->id);
+  }
   writing_.insert(t->part);
   Transfer& ref = *t;
   transfers_.push_back(std::move(t));
