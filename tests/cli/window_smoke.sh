@@ -13,9 +13,9 @@ trap 'rm -rf "$tmp"' EXIT
 mkdir -p "$tmp/work"
 export XDG_CACHE_HOME="$tmp/cache"  # rasterised art goes to the test's folder, not the user's
 
-# Mesa's software GL driver leaks a few bytes at exit and is unloaded before
-# LeakSanitizer looks, so its report cannot be suppressed by name; the unit
-# tests check our own frees under the dummy video driver instead.
+# libdbus, which SDL opens for the screen saver, keeps a buffer at exit that
+# LeakSanitizer reports; the unit tests check our own frees under the dummy
+# video driver instead.
 timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   bin=$1 tmp=$2
   SDL_AUDIODRIVER=dummy ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
