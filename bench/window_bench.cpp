@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "catalogue/catalogue.h"
 #include "platform/sdl/assets.h"
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/renderer.h"
@@ -150,15 +151,52 @@ double start_to_present(const std::vector<std::string>& args, const std::string&
 // The window's renderer, as the app makes it, on the main-menu draw list against
 // an empty list: one whole frame each, alternating, in a window of the app's
 // first size without vsync.
-void render_bench(const fs::path& workdir) {
-  SimPlatform sim(OsType::linux, false, 1700000000);
-  App app(sim, workdir);
-  for (int k = 0; k < 200; ++k) {  // past the splash, on the main menu
+// One frame on the simulated platform, as the window's loop runs it.
+void sim_frames(SimPlatform& sim, App& app, int n) {
+  for (int k = 0; k < n; ++k) {
     sim.begin_frame();
     app.run_frame();
     sim.end_frame();
   }
+}
+
+void sim_tap(SimPlatform& sim, App& app, float x, float y) {
+  sim.touch_down(x, y);
+  sim_frames(sim, app, 1);
+  sim.touch_up();
+  sim_frames(sim, app, 1);
+}
+
+// The busiest list frame: all songs of all groups, the search open with a typed
+// text, seven present rows in the band.
+DrawList all_songs_search_frame(const fs::path& workdir) {
+  fs::create_directories(workdir);
+  SimPlatform sim(OsType::linux, false, 1700000000);
+  App app(sim, workdir);
+  sim_frames(sim, app, 200);
+  for (int song = 0; song < 7; ++song) {
+    const fs::path file = app.workdir() / song_path(app.g, song);
+    fs::create_directories(file.parent_path());
+    std::ofstream(file).put('\0');
+  }
+  sim_tap(sim, app, 300, 400);
+  sim_frames(sim, app, 60);
+  sim_tap(sim, app, 310, 240);
+  sim.sim_keyboard().type("ال");
+  sim_frames(sim, app, 60);
+  return app.draw_list();
+}
+
+// The window's renderer, as the app makes it, on the main-menu draw list and on
+// the busiest list frame, each against an empty list: one frame each,
+// alternating, in a window of the app's first size without vsync.
+void render_bench(const fs::path& workdir) {
+  fs::create_directories(workdir / "menu");
+  SimPlatform sim(OsType::linux, false, 1700000000);
+  App app(sim, workdir / "menu");
+  sim_frames(sim, app, 200);  // past the splash, on the main menu
   const DrawList menu = app.draw_list();
+  const DrawList songs = all_songs_search_frame(workdir / "songs");
   const DrawList nothing;
 
   SdlLibraries libs;
@@ -187,14 +225,23 @@ void render_bench(const fs::path& workdir) {
         const std::chrono::duration<double> d = Clock::now() - t0;
         return d.count();
       };
-      frame(menu);  // art and glyphs rasterised once
-      std::vector<double> ours, ref;
-      for (int k = 0; k < 200; ++k) {
-        ours.push_back(frame(menu));
-        ref.push_back(frame(nothing));
+      struct Case {
+        const char* name;
+        const DrawList& list;
+        const char* what;
+      };
+      for (const Case& c : {Case{"window_render", menu, "main menu"},
+                            Case{"window_render_all_songs_search", songs, "all songs with a search open"}}) {
+        frame(c.list);  // art and glyphs rasterised once
+        std::vector<double> ours, ref;
+        for (int k = 0; k < 200; ++k) {
+          ours.push_back(frame(c.list));
+          ref.push_back(frame(nothing));
+        }
+        const std::string label = std::string("ms per frame: ") + c.what + " vs empty list";
+        print(c.name, median(ours) * 1e3, median(ref) * 1e3, label.c_str());
+        std::printf("  renderer %s, %dx%d output, %zu items\n", info.name, w, h, c.list.items().size());
       }
-      print("window_render", median(ours) * 1e3, median(ref) * 1e3, "ms per frame: main menu vs empty list");
-      std::printf("  renderer %s, %dx%d output, %zu items\n", info.name, w, h, menu.items().size());
     }
     SDL_DestroyRenderer(sdl);
   }
