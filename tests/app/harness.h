@@ -32,6 +32,16 @@ struct Harness {
     sim.touch_up();
     frames(1);
   }
+  // A touch that goes down at (x, y_from), moves to (x, y_to) in the next frame
+  // and is released there in the frame after: three frames.
+  void drag(float x, float y_from, float y_to) {
+    sim.touch_down(x, y_from);
+    frames(1);
+    sim.touch_move(x, y_to);
+    frames(1);
+    sim.touch_up();
+    frames(1);
+  }
   // Runs the splash wait of the desktop build to the main scene.
   void to_main_menu() {
     frames(161);

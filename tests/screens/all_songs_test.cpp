@@ -68,12 +68,7 @@ TEST(AllSongs, DownloadedCountIsTakenWhenTheTabIsTapped) {
 TEST(AllSongs, TabsIgnoreATapAtTheEndOfADrag) {
   Harness h;
   open_all_songs(h);
-  h.sim.touch_down(kFavTabX, 125);
-  h.frames(1);
-  h.sim.touch_move(kFavTabX, kTabY);
-  h.frames(1);
-  h.sim.touch_up();
-  h.frames(1);
+  h.drag(kFavTabX, 125, kTabY);
   EXPECT_EQ(h.m().list_state, "all");
 }
 

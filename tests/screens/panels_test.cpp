@@ -60,12 +60,7 @@ TEST(SelectArtist, MovingListAndEdgesSelectNothing) {
   Harness h;
   open(h, "select_artist");
   const auto top = static_cast<float>(186 + 110 + h.m().slide._y_slide);
-  h.sim.touch_down(300, top + 50);
-  h.frames(1);
-  h.sim.touch_move(300, top + 40);  // the list follows the finger by 10 units
-  h.frames(1);
-  h.sim.touch_up();
-  h.frames(1);
+  h.drag(300, top + 50, top + 40);  // the list follows the finger by 10 units
   EXPECT_EQ(h.app.g.artist_selected, -1);
   h.frames(60);
   const auto rest_top = static_cast<float>(186 + 110 + h.m().slide._y_slide);

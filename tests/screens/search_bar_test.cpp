@@ -127,22 +127,12 @@ TEST(SearchBar, ExitWorksAtTheEndOfADragAndTheIconDoesNot) {
   Harness h;
   open_all_songs(h);
   // A drag that ends on the icon: the list moved, so no search.
-  h.sim.touch_down(300, 215);
-  h.frames(1);
-  h.sim.touch_move(300, 240);
-  h.frames(1);
-  h.sim.touch_up();
-  h.frames(1);
+  h.drag(300, 215, 240);
   EXPECT_FALSE(h.m().is_search);
   h.frames(60);
   h.tap(300, 240);
   ASSERT_TRUE(h.m().is_search);
-  h.sim.touch_down(100, 180);
-  h.frames(1);
-  h.sim.touch_move(100, 205);
-  h.frames(1);
-  h.sim.touch_up();
-  h.frames(1);
+  h.drag(100, 180, 205);
   EXPECT_FALSE(h.m().is_search);
 }
 

@@ -142,12 +142,7 @@ TEST(SongRow, ATapOnAMovingListDoesNothing) {
     Harness h;
     open_all_songs(h);
     put_song(h, 1);
-    h.sim.touch_down(360, 536);  // song 1
-    h.frames(1);
-    h.sim.touch_move(360, 536 - c.moved);  // upwards: no spring to undo the move
-    h.frames(1);
-    h.sim.touch_up();
-    h.frames(1);
+    h.drag(360, 536, 536 - c.moved);  // song 1  // upwards: no spring to undo the move
     EXPECT_EQ(h.m().state == "songShow", c.plays) << c.moved;
   }
 }
