@@ -10,7 +10,8 @@
 #   unpack     the app's unpacking against Info-ZIP unzip into an empty folder. The
 #              app's time is that of a run handed the archive (simulated HTTP) less
 #              that of the same run handed a same-size file that is no archive.
-#   *_rss      the app's peak memory during each, against its peak when idle.
+#   *_rss      the app's peak memory during each, against its peak when idle, and
+#              how far above the idle peak it is, against the 64 MB allowed.
 #
 # Usage: download_bench.sh /path/to/murattal
 set -euo pipefail
@@ -51,7 +52,7 @@ printf '%s\n' "$nav" 'frames 125' "http-finish 1 $archive" 'frames 2' \
   'expect main.downloading 0' >"$work/unpack.script"
 head -c "$size" /dev/zero >"$work/junk.zip"
 printf '%s\n' "$nav" 'frames 125' "http-finish 1 $work/junk.zip" 'frames 2' \
-  'expect main.downloading 1' >"$work/junk.script"
+  'expect main.downloading 0' 'expect main.unpacking 0' >"$work/junk.script"
 
 # run_app OUT_RSS SCRIPT ARGS...: seconds of wall time on stdout, peak RSS (kB) to OUT_RSS.
 run_app() {
@@ -166,6 +167,10 @@ if [ "$app_has_net" -eq 1 ]; then
   idle=$(median <"$work/rss_idle")
   report download_peak_rss_kB "$(median <"$work/rss_dl")" "$idle"
   report unpack_peak_rss_kB "$(median <"$work/rss_unpack")" "$(median <"$work/rss_junk")"
+  # The bound: at most 64 MB above the idle peak.
+  over() { awk -v p="$1" -v i="$idle" 'BEGIN { printf "%.1f", (p - i) / 1024 }'; }
+  report download_rss_over_idle_MB "$(over "$(median <"$work/rss_dl")")" 64
+  report unpack_rss_over_idle_MB "$(over "$(median <"$work/rss_unpack")")" 64
 else
   echo "bench download_MBps ours=n/a ref=$ref_mbps ratio=n/a"
   echo "bench unpack_seconds ours=n/a ref=$ref_unpack ratio=n/a"

@@ -1,9 +1,11 @@
 #include "platform/net/curl_http.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <system_error>
 
 namespace murattal {
@@ -16,8 +18,7 @@ struct CurlHttp::Transfer {
   fs::path target, part;
   std::string file;
   std::shared_ptr<EventSink> sink;
-  std::FILE* out = nullptr;
-  bool write_failed = false;
+  int out = -1;
   double done = 0;
   std::optional<double> total;
   std::chrono::steady_clock::time_point last_progress{};
@@ -28,9 +29,20 @@ struct CurlHttp::Transfer {
 
 namespace {
 
+// Straight to the file: curl hands over large blocks, a stdio buffer would only copy them.
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto* out = static_cast<std::FILE*>(user);
-  return std::fwrite(data, size, count, out) * size;
+  const int fd = *static_cast<int*>(user);
+  const std::size_t n = size * count;
+  for (std::size_t left = n; left > 0;) {
+    const ssize_t w = ::write(fd, data, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return 0;  // a short count ends the transfer with a write error
+    }
+    data += w;
+    left -= static_cast<std::size_t>(w);
+  }
+  return n;
 }
 
 }  // namespace
@@ -92,8 +104,8 @@ void CurlHttp::run(Transfer& t) {
   auto post = [&](int status) {
     if (t.sink && !stopping_) t.sink->post_http({t.id, status, t.done, t.total, t.file});
   };
-  t.out = std::fopen(t.part.c_str(), "wb");
-  CURL* curl = t.out ? curl_easy_init() : nullptr;
+  t.out = ::open(t.part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  CURL* curl = t.out >= 0 ? curl_easy_init() : nullptr;
   CURLcode result = CURLE_FAILED_INIT;
   if (curl != nullptr) {
     curl_easy_setopt(curl, CURLOPT_URL, t.url.c_str());
@@ -108,7 +120,9 @@ void CurlHttp::run(Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.low_speed_seconds);
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "murattal/" MURATTAL_VERSION);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, t.out);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t.out);
+    // A large receive buffer: fewer reads and writes per megabyte.
+    curl_easy_setopt(curl, CURLOPT_BUFFERSIZE, options_.buffer_bytes);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
     curl_easy_setopt(
@@ -133,7 +147,7 @@ void CurlHttp::run(Transfer& t) {
     curl_easy_cleanup(curl);
   }
   bool ok = result == CURLE_OK;
-  if (t.out != nullptr && std::fclose(t.out) != 0) ok = false;
+  if (t.out >= 0 && ::close(t.out) != 0) ok = false;
   std::error_code ec;
   if (ok) {
     fs::rename(t.part, t.target, ec);

@@ -22,6 +22,7 @@ struct HttpOptions {
   long low_speed_bytes = 100;   // a transfer slower than this many bytes per second...
   long low_speed_seconds = 15;  // ...for this long has stalled: a dead server fails within 30 s
   long max_redirects = 5;
+  long buffer_bytes = 1024 * 1024;  // libcurl's receive buffer (its default is 16 kB)
   double progress_interval = 1.0 / 60;  // seconds between progress events of a request
 };
 
