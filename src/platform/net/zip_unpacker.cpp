@@ -1,7 +1,11 @@
 #include "platform/net/zip_unpacker.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
+
+#include <chrono>
 
 
 namespace murattal {
@@ -70,6 +74,20 @@ int unpack_file(const std::filesystem::path& archive, const std::filesystem::pat
   return unpack_archive(*reader, dir, subfolder, [&] { return stopping.load(); }).extracted;
 }
 
+// Freeing the blocks of a large file takes its last holder tens of milliseconds,
+// which the frame thread that deletes the archive cannot spare. The worker keeps
+// the archive open until its name is gone (or a while has passed), so the blocks
+// are freed here when it closes.
+void free_archive_here(int fd, const std::atomic<bool>& stopping) {
+  if (fd < 0) return;
+  constexpr auto kPoll = std::chrono::milliseconds(20);
+  constexpr int kPolls = 500;  // ten seconds: an archive that is kept is closed all the same
+  struct stat st{};
+  for (int i = 0; i < kPolls && !stopping && ::fstat(fd, &st) == 0 && st.st_nlink > 0; ++i)
+    std::this_thread::sleep_for(kPoll);
+  ::close(fd);
+}
+
 }  // namespace
 
 std::unique_ptr<ArchiveReader> open_zip_file(const std::filesystem::path& archive) {
@@ -117,7 +135,9 @@ int ZipUnpacker::unzip(const std::filesystem::path& archive, const std::filesyst
   }
   workers_.emplace_back([this, id, archive, dir, subfolder, sink] {
     const int extracted = unpack_file(archive, dir, subfolder, stopping_);
+    const int held = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (sink && !stopping_) sink->post_unzip({id, extracted});
+    free_archive_here(held, stopping_);
   });
   return id;
 }
