@@ -1,6 +1,10 @@
 // The window mode on the SDL back end, and the headless mode's screenshots.
 #include "window.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <utility>
 
@@ -17,6 +21,74 @@
 #include "store/data_folder_lock.h"
 
 namespace murattal {
+
+namespace {
+
+// With MURATTAL_FRAME_STATS=PATH the window loop measures the longest gaps
+// between frame starts and between the ends of presents, apart for frames with a
+// download running (or unpacking) and the others, and writes them to PATH as JSON
+// at exit. The first second is start-up and left out of the idle figures.
+class FrameStats {
+ public:
+  explicit FrameStats(const char* path) : path_(path ? path : "") {}
+  bool on() const { return !path_.empty(); }
+
+  void frame_start(bool busy) {
+    const auto now = Clock::now();
+    if (frames_ > 0) add(busy_ || busy, &Phase::frame_gap, now - last_start_);
+    last_start_ = now;
+    busy_ = busy;
+  }
+  void presented(bool busy) {
+    const auto now = Clock::now();
+    busy_ = busy_ || busy;
+    if (frames_ > 0) add(busy_, &Phase::present_gap, now - last_present_);
+    last_present_ = now;
+    phase(busy_).frames += frames_ > 0 ? 1 : 0;
+    ++frames_;
+  }
+
+  void write() const {
+    if (!on()) return;
+    std::ofstream out(path_);
+    out << "{\"frames\": " << frames_ << ", \"idle\": " << json(idle_) << ", \"download\": " << json(download_)
+        << "}\n";
+    if (!out) std::cerr << "murattal: could not write the frame statistics to " << path_ << '\n';
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  static constexpr long kWarmUpFrames = 60;
+  struct Phase {
+    long frames = 0, over_50ms = 0;
+    double frame_gap = 0, present_gap = 0;  // milliseconds
+  };
+  Phase& phase(bool busy) { return busy ? download_ : idle_; }
+  void add(bool busy, double Phase::*field, Clock::duration gap) {
+    if (!busy && frames_ < kWarmUpFrames) return;
+    const double ms = std::chrono::duration<double, std::milli>(gap).count();
+    Phase& p = phase(busy);
+    p.*field = std::max(p.*field, ms);
+    if (field == &Phase::frame_gap && ms > 50) ++p.over_50ms;
+  }
+  static std::string json(const Phase& p) {
+    return "{\"frames\": " + std::to_string(p.frames) + ", \"max_frame_gap_ms\": " + std::to_string(p.frame_gap) +
+           ", \"max_present_gap_ms\": " + std::to_string(p.present_gap) +
+           ", \"frame_gaps_over_50ms\": " + std::to_string(p.over_50ms) + "}";
+  }
+
+  std::string path_;
+  long frames_ = 0;
+  bool busy_ = false;
+  Clock::time_point last_start_{}, last_present_{};
+  Phase idle_, download_;
+};
+
+bool download_running(const App& app) {
+  return app.main && (app.main->downloading != 0 || app.main->unpacking != 0);
+}
+
+}  // namespace
 
 int run_window(const WindowOptions& options) {
   if (const std::string problem = prepare_data_folder(options.workdir); !problem.empty()) {
@@ -45,8 +117,10 @@ int run_window(const WindowOptions& options) {
   App app(*platform, options.workdir, &writer, settings);
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);
+  FrameStats stats(std::getenv("MURATTAL_FRAME_STATS"));
   for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
     if (!platform->begin_frame()) break;
+    if (stats.on()) stats.frame_start(download_running(app));
     if (platform->take_resume_notice()) app.post(ResumeEvent{});
     app.run_frame();
     for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
@@ -57,7 +131,9 @@ int run_window(const WindowOptions& options) {
     } else {
       platform->present(app.draw_list());
     }
+    if (stats.on()) stats.presented(download_running(app));
   }
+  stats.write();
   app.flush_files();
   for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
   return 0;
