@@ -6,7 +6,8 @@
 # reports its longest gaps through MURATTAL_FRAME_STATS. Prints the median over
 # BENCH_ROUNDS runs (default 3) of the longest gap between frame starts with a
 # download or unpacking running, against the 50 ms allowed, and the same for the
-# other frames of the runs (after the first second), for context.
+# other frames of the runs (after the first second), for context. One more run
+# starts with an empty art cache, as a new user's first download does.
 #
 # Usage: window_download_bench.sh /path/to/murattal
 set -euo pipefail
@@ -30,12 +31,13 @@ report() { echo "bench $1 ours=$2 ref=$3 ratio=$(awk -v a="$2" -v b="$3" 'BEGIN 
 
 # One run of the window; its frame statistics go to $work/stats.N.json.
 one_round() {
-  local n=$1
+  local n=$1 cache=${2:-${XDG_CACHE_HOME:-}}
   rm -rf "$work/wd"
   mkdir -p "$work/wd"
   printf '[artist_i]\nvalue = 2\n' >"$work/wd/artist"  # group 3 is the selected group
   timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
-    bin=$1 wd=$2 stats=$3 entries=$4 server=$5
+    bin=$1 wd=$2 stats=$3 entries=$4 server=$5 cache=$6
+    [ -z "$cache" ] || export XDG_CACHE_HOME=$cache
     MURATTAL_FRAME_STATS=$stats SDL_AUDIODRIVER=dummy \
       ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
       "$bin" --workdir "$wd" --server "$server" >"$wd/../app.log" 2>&1 &
@@ -78,7 +80,7 @@ one_round() {
     sleep 1  # the main scene after the download
     kill -TERM "$app"
     wait "$app"
-  ' bash "$bin" "$work/wd" "$work/stats.$n.json" "$entries" "$DEMO_SERVER_URL" ||
+  ' bash "$bin" "$work/wd" "$work/stats.$n.json" "$entries" "$DEMO_SERVER_URL" "$cache" ||
     { echo "window_download_bench: round $n failed; the app said:" >&2; cat "$work/app.log" >&2; return 1; }
   [ -s "$work/stats.$n.json" ] || { echo "window_download_bench: no frame statistics" >&2; return 1; }
 }
@@ -91,7 +93,11 @@ field() {  # field PHASE KEY: that figure of every round, one a line
 }
 
 for (( r = 1; r <= rounds; r++ )); do one_round "$r"; done
-echo "window_download_bench: $rounds rounds, medians; per round: $(cat "$work"/stats.*.json | tr '\n' ' ')" >&2
+mkdir -p "$work/cold"
+one_round cold "$work/cold"
+echo "window_download_bench: $rounds rounds, medians; per round: $(cat "$work"/stats.[0-9]*.json | tr '\n' ' ')" >&2
 report window_download_max_gap "$(field download max_frame_gap_ms | median)" 50
 report window_download_max_present_gap "$(field download max_present_gap_ms | median)" 50
 report window_idle_max_gap "$(field idle max_frame_gap_ms | median)" 50
+cold() { python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["download"][sys.argv[2]])' "$work/stats.cold.json" "$1"; }
+report window_download_max_gap_empty_art_cache "$(cold max_frame_gap_ms)" 50
