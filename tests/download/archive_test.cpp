@@ -68,6 +68,13 @@ TEST(EntryType, OnlyFilesAndFoldersAreWritten) {
 TEST(EntryCheck, SizeAndCrcOfTheStreamedBytes) {
   EXPECT_EQ(crc32("123456789"), 0xCBF43926u);  // the standard check value
   EXPECT_EQ(crc32_update(crc32("1234"), "56789"), 0xCBF43926u);
+  // Eight bytes a step: any split of a longer run, across those steps or not, gives its CRC.
+  std::string run(1000, '\0');
+  for (std::size_t i = 0; i < run.size(); ++i) run[i] = static_cast<char>(i * 31 + 7);
+  for (const std::size_t at : {0, 1, 7, 8, 9, 15, 501, 999, 1000}) {
+    const std::string_view v = run;
+    EXPECT_EQ(crc32_update(crc32(v.substr(0, at)), v.substr(at)), 0x8902161Eu) << "split at " << at;
+  }
   const ArchiveEntry e{"a", 9, 0xCBF43926u, 0};
   struct Case {
     std::vector<std::string> chunks;
