@@ -141,11 +141,12 @@ TEST_F(PresentTest, AChangedRegionDrawnIntoTheWindowMatchesAWholeRedraw) {
 // The software renderer on a surface, the frame read back from it.
 class Canvas {
  public:
-  explicit Canvas(const fs::path& assets) {
-    surface_ = SDL_CreateRGBSurfaceWithFormat(0, 360, 640, 32, SDL_PIXELFORMAT_ARGB8888);
+  explicit Canvas(const fs::path& assets, Uint32 format = SDL_PIXELFORMAT_ARGB8888, int w = 360, int h = 640)
+      : w_(w), h_(h) {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
     renderer_ = std::make_unique<Renderer>(sdl_, assets);
-    renderer_->set_output_size(360, 640);
+    renderer_->set_output_size(w, h);
   }
   ~Canvas() {
     renderer_.reset();
@@ -158,12 +159,15 @@ class Canvas {
   std::vector<Uint32> draw(const DrawList& list, bool full) {
     renderer_->draw_frame(list, full);
     SDL_RenderFlush(sdl_);
-    std::vector<Uint32> px(360 * 640);
-    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), 360 * 4);
+    std::vector<Uint32> px(static_cast<std::size_t>(w_) * h_);
+    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
+    for (Uint32& p : px) p &= 0xFFFFFF;  // the colour: outputs without alpha read it back as they like
     return px;
   }
+  const Renderer& renderer() const { return *renderer_; }
 
  private:
+  int w_, h_;
   SdlLibraries libs_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
@@ -237,6 +241,77 @@ TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
   fs::remove_all(dir);
 }
 
+int count_differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
+  if (a.size() != b.size()) return -1;
+  int differ = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) differ += a[i] != b[i];
+  return differ;
+}
+
+// The theme and its overlay, drawn once as a backdrop from the second frame on,
+// give the pixels of drawing them item by item: in either output format, in
+// letterboxed outputs, in region redraws, and never a stale backdrop.
+TEST(BackdropTest, TheBackdropGivesThePixelsOfItsItemsDrawnOneByOne) {
+  const fs::path dir = temp_dir("murattal_backdrop");
+  fs::create_directories(dir / "images");
+  // A theme with soft, partly transparent art over a gradient, and an opaque overlay.
+  std::ofstream(dir / "images" / "theme_bcr_0.svg")
+      << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280" viewBox="0 0 720 1280">)svg"
+      << R"svg(<defs><linearGradient id="g" x1="0" y1="0" x2="1" y2="1"><stop offset="0" stop-color="#3060c0"/>)svg"
+      << R"svg(<stop offset="1" stop-color="#c06030" stop-opacity="0.6"/></linearGradient></defs>)svg"
+      << R"svg(<rect width="720" height="1280" fill="url(#g)"/><circle cx="360" cy="500" r="200" fill="#ffffff" )svg"
+      << R"svg(fill-opacity="0.5"/></svg>)svg";
+  std::ofstream(dir / "images" / "background_spr_0.svg")
+      << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="720" height="1280" viewBox="0 0 720 1280">)svg"
+      << R"svg(<defs><linearGradient id="o" x1="0" y1="0" x2="0" y2="1"><stop offset="0" stop-color="#102040"/>)svg"
+      << R"svg(<stop offset="1" stop-color="#000000"/></linearGradient></defs><rect width="720" height="1280" fill="url(#o)"/></svg>)svg";
+  std::ofstream(dir / "images" / "back_spr_0.svg")
+      << R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)svg"
+      << R"svg(<circle cx="50" cy="50" r="45" fill="#ffcc00" fill-opacity="0.8"/></svg>)svg";
+  auto frame = [](float overlay_alpha, float icon_x) {
+    DrawList d;
+    d.image("theme_bcr", 0, 0, 0);
+    d.image("background_spr", 0, 0, 0, 1, 1, overlay_alpha);
+    d.image("back_spr", 0, icon_x, 300);
+    d.text("abc", 100, 100, HAlign::left, VAlign::top);
+    d.roundrect(50, 900, 650, 1000, kWhite, 0.3f);
+    return d;
+  };
+  struct Output {
+    Uint32 format;
+    int w, h;
+  };
+  for (const Output& out : {Output{SDL_PIXELFORMAT_ARGB8888, 360, 640}, Output{SDL_PIXELFORMAT_RGB888, 360, 640},
+                            Output{SDL_PIXELFORMAT_RGB888, 401, 640}, Output{SDL_PIXELFORMAT_ARGB8888, 360, 700}}) {
+    const std::string what = std::string(SDL_GetPixelFormatName(out.format)) + " " + std::to_string(out.w) + "x" +
+                             std::to_string(out.h);
+    // Each frame: the list, a whole redraw or not, and whether the backdrop draws its first two items.
+    struct Step {
+      DrawList list;
+      bool full;
+      std::size_t backdrop;
+    };
+    const std::vector<Step> steps{
+        {frame(0.5f, 200), true, 0},   // first seen: item by item
+        {frame(0.5f, 200), true, 2},   // seen twice: the backdrop is made
+        {frame(0.5f, 240), false, 2},  // the icon moves: a region redrawn over the backdrop
+        {frame(0.6f, 240), true, 0},   // the overlay's opacity changes: not the old backdrop
+        {frame(0.6f, 240), true, 2},
+    };
+    Canvas backdrop(dir, out.format, out.w, out.h);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      const std::vector<Uint32> got = backdrop.draw(steps[k].list, steps[k].full);
+      EXPECT_EQ(backdrop.renderer().backdrop_drawn(), steps[k].backdrop) << what << ", frame " << k;
+      Canvas one_by_one(dir, out.format, out.w, out.h);
+      const std::vector<Uint32> want = one_by_one.draw(steps[k].list, true);
+      ASSERT_EQ(one_by_one.renderer().backdrop_drawn(), 0u);
+      EXPECT_EQ(count_differences(got, want), 0) << what << ", frame " << k;
+      EXPECT_NE(want[static_cast<std::size_t>(out.h / 2) * out.w + out.w / 2], 0u) << "the art was drawn";
+    }
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   SdlLibraries libs;
   const fs::path dir = temp_dir("murattal_art_cache");
@@ -270,6 +345,19 @@ TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   std::ofstream(svg, std::ios::app) << "<!-- edited -->";
   EXPECT_EQ(pixels(cache.load(svg, 40, 30)), first);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cache"), fs::directory_iterator{}), 2) << "new content, new key";
+  // A size off the art's shape, which the rasteriser keeps: still exactly the size asked.
+  for (const auto& [w, h] : {std::pair{41, 30}, std::pair{40, 29}, std::pair{43, 31}}) {
+    SDL_Surface* odd = cache.load(svg, w, h);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->w, w);
+    EXPECT_EQ(odd->h, h);
+    EXPECT_EQ(static_cast<const Uint32*>(odd->pixels)[0], 0xFFFF0000u) << w << "x" << h;
+    SDL_FreeSurface(odd);
+    SDL_Surface* again = cache.load(svg, w, h);  // read back from the cache
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->w * 1000 + again->h, w * 1000 + h);
+    SDL_FreeSurface(again);
+  }
   EXPECT_EQ(cache.load(dir / "missing.svg", 40, 30), nullptr);
   EXPECT_EQ(cache.load(dir, 40, 30), nullptr) << "a folder is no art file";
   ArtCache nowhere;

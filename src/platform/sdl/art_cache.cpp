@@ -62,6 +62,25 @@ fs::path ArtCache::default_dir() {
   return {};
 }
 
+namespace {
+
+// The rasteriser keeps the art's shape, so its image may be a pixel or two off the
+// size asked: cut or padded with transparency at the right and bottom to that size,
+// so the art is drawn at its own size, never resampled.
+SDL_Surface* fit(SDL_Surface* s, int width, int height) {
+  if (!s || (s->w == width && s->h == height)) return s;
+  SDL_Surface* fitted = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (fitted) {
+    SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+    SDL_FillRect(fitted, nullptr, 0);
+    SDL_BlitSurface(s, nullptr, fitted, nullptr);
+  }
+  SDL_FreeSurface(s);
+  return fitted;
+}
+
+}  // namespace
+
 SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height) {
   if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
   std::string bytes;
@@ -71,20 +90,19 @@ SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height) {
                 height);
   const fs::path file = dir_.empty() ? fs::path() : dir_ / name;
   if (!file.empty())
-    if (SDL_Surface* cached = read(file)) return cached;
+    if (SDL_Surface* cached = read(file)) return fit(cached, width, height);
 
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   SDL_Surface* drawn = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!drawn) return nullptr;
-  SDL_Surface* argb = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_Surface* argb = fit(SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0), width, height);
   SDL_FreeSurface(drawn);
   if (argb && !file.empty()) write(file, argb);
   return argb;
 }
 
 SDL_Surface* ArtCache::read(const fs::path& file) const {
-  // The rasteriser keeps the art's shape, so the size read may differ a little from the size asked.
   constexpr std::size_t kHeader = sizeof kMagic + 8;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return nullptr;

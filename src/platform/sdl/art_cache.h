@@ -20,8 +20,9 @@ class ArtCache {
   // $XDG_CACHE_HOME/murattal, else $HOME/.cache/murattal; empty when neither is set.
   static std::filesystem::path default_dir();
 
-  // The SVG file rasterised at width x height as an ARGB8888 surface (the caller
-  // frees it), from the cache when it holds it; null when the file is unreadable.
+  // The SVG file rasterised at width x height as an ARGB8888 surface of exactly
+  // that size (the caller frees it), from the cache when it holds it; null when
+  // the file is unreadable.
   SDL_Surface* load(const std::filesystem::path& svg, int width, int height);
 
   const std::filesystem::path& dir() const { return dir_; }

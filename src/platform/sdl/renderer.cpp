@@ -102,6 +102,8 @@ void Renderer::drop_faded() {
 
 void Renderer::drop_textures() {
   drop_frame();
+  drop_backdrop();
+  backdrop_seen_.clear();
   drawn_.clear();
   atlases_.clear();
   drop_masks();
@@ -127,13 +129,91 @@ void Renderer::begin_frame() {
                 static_cast<int>(std::lround(kCanvasWidth * box_.scale)),
                 static_cast<int>(std::lround(kCanvasHeight * box_.scale))};
   SDL_RenderSetClipRect(renderer_, &clip);
+  cleared_ = true;
 }
 
-void Renderer::draw(const DrawList& list) {
-  for (const DrawItem& item : list.items()) draw_item(item);
+void Renderer::draw(const DrawList& list) { draw_items(list, nullptr); }
+
+void Renderer::draw_items(const DrawList& list, const Bounds* area) {
+  const auto& items = list.items();
+  const std::size_t first = cleared_ ? draw_backdrop(items) : 0;
+  cleared_ = false;
+  backdrop_drawn_ = first;
+  for (std::size_t i = first; i < items.size(); ++i) {
+    if (area) {
+      const Bounds b = bounds(items[i]);
+      if (!(b.x1 < area->x2 && b.x2 > area->x1 && b.y1 < area->y2 && b.y2 > area->y1)) continue;
+    }
+    draw_item(items[i]);
+  }
+}
+
+std::size_t Renderer::backdrop_length(const std::vector<DrawItem>& items) const {
+  if (!keeps_output_) return 0;
+  std::size_t n = 0;
+  for (const DrawItem& d : items) {
+    const ArtImage* art = d.op == DrawItem::Op::image ? find_art(d.name) : nullptr;
+    if (!art || art->width != kCanvasWidth || art->height != kCanvasHeight || art->origin_x != 0 ||
+        art->origin_y != 0 || d.x != 0 || d.y != 0 || d.xscale != 1 || d.yscale != 1)
+      break;
+    ++n;
+  }
+  return n >= 2 ? n : 0;
+}
+
+std::size_t Renderer::draw_backdrop(const std::vector<DrawItem>& items) {
+  const std::size_t n = backdrop_length(items);
+  const auto lead = items.begin(), end = items.begin() + static_cast<std::ptrdiff_t>(n);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  const bool same = n > 0 && backdrop_w_ == w && backdrop_h_ == h && std::equal(lead, end, backdrop_items_.begin(), backdrop_items_.end());
+  if (!same) {
+    // Made on the second frame in a row that starts with these images: a backdrop
+    // whose opacity changes every frame (a drag) is drawn item by item instead.
+    const bool seen = n > 0 && std::equal(lead, end, backdrop_seen_.begin(), backdrop_seen_.end());
+    backdrop_seen_.assign(lead, end);
+    if (!seen || !make_backdrop(items, n, w, h)) return 0;
+  }
+  SDL_RenderCopy(renderer_, backdrop_, nullptr, nullptr);  // clipped like the items it stands for
+  return n;
+}
+
+bool Renderer::make_backdrop(const std::vector<DrawItem>& items, std::size_t n, int w, int h) {
+  drop_backdrop();
+  // In the output's own pixel format, so the copy is a plain copy of rows and the
+  // blending inside it is the blending the items get on the output.
+  Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+  if (SDL_Window* window = SDL_RenderGetWindow(renderer_))
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) format = surface->format->format;
+  backdrop_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!backdrop_) return false;
+  SDL_Rect clip{};
+  SDL_RenderGetClipRect(renderer_, &clip);
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  if (SDL_SetRenderTarget(renderer_, backdrop_) != 0) {
+    drop_backdrop();
+    return false;
+  }
+  begin_frame();  // the same clear and clip as the frame it stands in for
+  for (std::size_t i = 0; i < n; ++i) draw_item(items[i]);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
+  SDL_SetTextureBlendMode(backdrop_, SDL_BLENDMODE_NONE);
+  backdrop_items_.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(n));
+  backdrop_w_ = w;
+  backdrop_h_ = h;
+  return true;
+}
+
+void Renderer::drop_backdrop() {
+  if (backdrop_) SDL_DestroyTexture(backdrop_);
+  backdrop_ = nullptr;
+  backdrop_items_.clear();
+  backdrop_w_ = backdrop_h_ = 0;
 }
 
 void Renderer::draw_item(const DrawItem& d) {
+  cleared_ = false;
   switch (d.op) {
     case DrawItem::Op::image: draw_image(d); break;
     case DrawItem::Op::text: draw_text(d); break;
@@ -487,12 +567,10 @@ SDL_Rect Renderer::draw_frame(const DrawList& list, bool full, const std::functi
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderFillRect(renderer_, &clip);
+      cleared_ = true;
       const Bounds area{static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
                         static_cast<float>(y2)};
-      for (const DrawItem& item : list.items()) {
-        const Bounds b = bounds(item);
-        if (b.x1 < area.x2 && b.x2 > area.x1 && b.y1 < area.y2 && b.y2 > area.y1) draw_item(item);
-      }
+      draw_items(list, &area);
     }
   }
   drawn_ = list;

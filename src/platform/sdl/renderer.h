@@ -14,6 +14,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/draw_list.h"
 #include "platform/sdl/art_cache.h"
@@ -40,7 +41,12 @@ class Renderer {
 
   // Clears the output to black and clips drawing to the canvas.
   void begin_frame();
+  // Draws the items in order. On the software renderer, right after begin_frame, a
+  // run of whole-canvas art at the start that stayed the same from the last frame
+  // (the theme and its overlay) is copied from one image of the same pixels.
   void draw(const DrawList& list);
+  // How many leading items the last draw took from the backdrop.
+  std::size_t backdrop_drawn() const { return backdrop_drawn_; }
   void draw_item(const DrawItem& item);
 
   // Canvas-unit primitives, also used by the message dialog.
@@ -87,6 +93,15 @@ class Renderer {
   };
   Bounds bounds(const DrawItem& d);
   void drop_frame();
+  // Draws list's items over a cleared output, within area (output pixels) when given.
+  void draw_items(const DrawList& list, const Bounds* area);
+  // The number of leading items that can be drawn as one backdrop: two or more
+  // whole-canvas images, on the software renderer; 0 otherwise.
+  std::size_t backdrop_length(const std::vector<DrawItem>& items) const;
+  // Draws the leading items from the backdrop, made when needed; returns how many it drew.
+  std::size_t draw_backdrop(const std::vector<DrawItem>& items);
+  bool make_backdrop(const std::vector<DrawItem>& items, std::size_t n, int w, int h);
+  void drop_backdrop();
   Image& image(std::string_view name, int frame, int width, int height);
   // The image with this opacity baked into its alpha, made on first use; null when it cannot be.
   SDL_Texture* faded(std::string_view name, int frame, int width, int height, Uint8 alpha);
@@ -108,13 +123,19 @@ class Renderer {
   // pixels and RGBA colour.
   using MaskKey = std::array<std::int64_t, 5>;
   std::map<MaskKey, SDL_Texture*> masks_;
-  std::set<std::string> reported_;
+  std::set<std::string> reported_;  // missing files already told about on stderr
   bool keeps_output_ = false;  // the software renderer
   std::map<std::pair<std::string, Uint8>, SDL_Texture*> faded_;  // by image key and opacity
   SDL_Texture* frame_ = nullptr;  // the last frame drawn by draw_frame, unless the output keeps it
   int frame_w_ = 0, frame_h_ = 0;  // output size of the last frame drawn
   bool frame_failed_ = false;     // the renderer has no render targets
-  DrawList drawn_;  // missing files already told about on stderr
+  DrawList drawn_;
+  bool cleared_ = false;
+  std::size_t backdrop_drawn_ = 0;  // nothing drawn since the output (or a region) was cleared
+  SDL_Texture* backdrop_ = nullptr;          // the output after begin_frame and backdrop_items_
+  std::vector<DrawItem> backdrop_items_;     // what backdrop_ holds
+  int backdrop_w_ = 0, backdrop_h_ = 0;      // output size it was made at
+  std::vector<DrawItem> backdrop_seen_;      // the leading run of the last frame
 };
 
 }  // namespace murattal
