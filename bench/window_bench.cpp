@@ -2,7 +2,8 @@
 // beside window_ref, an empty SDL loop presenting every frame with vsync, run in
 // the same session: CPU idle on the main menu and while its pulse animates, peak
 // RSS, process start to the first presented frame, and the window's renderer on
-// the main-menu draw list against an empty list.
+// the main-menu draw list against an empty list (with a third argument of 0, the
+// renderer's figures alone).
 #include <SDL.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -232,7 +233,9 @@ void render_bench(const fs::path& workdir) {
       };
       for (const Case& c : {Case{"window_render", menu, "main menu"},
                             Case{"window_render_all_songs_search", songs, "all songs with a search open"}}) {
-        frame(c.list);  // art and glyphs rasterised once
+        // Art and glyphs rasterised, and the backdrop made, as in the second frame of any screen.
+        frame(c.list);
+        frame(c.list);
         std::vector<double> ours, ref;
         for (int k = 0; k < 200; ++k) {
           ours.push_back(frame(c.list));
@@ -269,6 +272,11 @@ int main(int argc, char** argv) {
   // The app's rasterised-art cache lives in the run's folder, not the user's.
   setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
 
+  if (rounds <= 0) {  // the renderer's figures alone
+    render_bench(dir / "render");
+    fs::remove_all(dir);
+    return 0;
+  }
   std::vector<double> idle, anim, ref_cpu, rss, ref_rss;
   for (int r = 0; r < rounds; ++r) {
     const fs::path work = dir / ("work" + std::to_string(r));
