@@ -36,28 +36,14 @@ one_round() {
   mkdir -p "$work/wd"
   printf '[artist_i]\nvalue = 2\n' >"$work/wd/artist"  # group 3 is the selected group
   timeout 120 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
-    bin=$1 wd=$2 stats=$3 entries=$4 server=$5 cache=$6
+    bin=$1 wd=$2 stats=$3 entries=$4 server=$5 cache=$6 lib=$7
     [ -z "$cache" ] || export XDG_CACHE_HOME=$cache
     MURATTAL_FRAME_STATS=$stats SDL_AUDIODRIVER=dummy \
       ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
       "$bin" --workdir "$wd" --server "$server" >"$wd/../app.log" 2>&1 &
     app=$!
-    win=""
-    for _ in $(seq 100); do
-      win=$(xdotool search --onlyvisible --name murattal 2>/dev/null | head -1)
-      [ -n "$win" ] && break
-      sleep 0.1
-    done
-    [ -n "$win" ] || { echo "window_download_bench: no window appeared" >&2; kill "$app"; exit 3; }
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    # The canvas is letterboxed into the window: one scale, centred.
-    tap() {
-      local s x y
-      s=$(awk -v w="$WIDTH" -v h="$HEIGHT" "BEGIN { a = w / 720; b = h / 1280; print (a < b ? a : b) }")
-      x=$(awk -v cx="$1" -v s="$s" -v w="$WIDTH" "BEGIN { printf \"%d\", (w - 720 * s) / 2 + cx * s }")
-      y=$(awk -v cy="$2" -v s="$s" -v h="$HEIGHT" "BEGIN { printf \"%d\", (h - 1280 * s) / 2 + cy * s }")
-      xdotool mousemove --window "$win" "$x" "$y" click 1
-    }
+    source "$lib"
+    window_of "$app" window_download_bench || { kill "$app"; exit 3; }
     started() { [ -e "$wd/temp.zip.part" ] || [ -e "$wd/temp.zip" ] || [ -d "$wd/part3" ]; }
     # Past the splash: the main menu to the all-songs list, which comes to rest,
     # then its first row. The request follows two seconds after the tap.
@@ -80,7 +66,8 @@ one_round() {
     sleep 1  # the main scene after the download
     kill -TERM "$app"
     wait "$app"
-  ' bash "$bin" "$work/wd" "$work/stats.$n.json" "$entries" "$DEMO_SERVER_URL" "$cache" ||
+  ' bash "$bin" "$work/wd" "$work/stats.$n.json" "$entries" "$DEMO_SERVER_URL" "$cache" \
+    "$root/tests/cli/lib/xwindow.sh" ||
     { echo "window_download_bench: round $n failed; the app said:" >&2; cat "$work/app.log" >&2; return 1; }
   [ -s "$work/stats.$n.json" ] || { echo "window_download_bench: no frame statistics" >&2; return 1; }
 }

@@ -19,35 +19,20 @@ espeak-ng -v ar -s 90 -w "$tmp/voice.wav" "سورة الفاتحة. بسم ال�
 oggenc -Q -o "$tmp/work/part1/001.ogg" "$tmp/voice.wav" || { echo "window_player: oggenc failed" >&2; exit 1; }
 
 timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
-  bin=$1 tmp=$2
+  bin=$1 tmp=$2 lib=$3
   SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$tmp/sound.raw" \
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 \
     "$bin" --frames 6000 --workdir "$tmp/work" >"$tmp/app.log" 2>&1 &
   app=$!
-  win=""
-  for _ in $(seq 100); do
-    # By process: parallel tests may share a display, and only this window counts.
-    win=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1)
-    [ -n "$win" ] && break
-    sleep 0.1
-  done
-  [ -n "$win" ] || { echo "window_player: no window appeared" >&2; kill "$app"; exit 3; }
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  # The canvas is letterboxed into the window: one scale, centred.
-  tap() {
-    local s x y
-    s=$(awk -v w="$WIDTH" -v h="$HEIGHT" "BEGIN { a = w / 720; b = h / 1280; print (a < b ? a : b) }")
-    x=$(awk -v cx="$1" -v s="$s" -v w="$WIDTH" "BEGIN { printf \"%d\", (w - 720 * s) / 2 + cx * s }")
-    y=$(awk -v cy="$2" -v s="$s" -v h="$HEIGHT" "BEGIN { printf \"%d\", (h - 1280 * s) / 2 + cy * s }")
-    xdotool mousemove --window "$win" "$x" "$y" click 1
-    sleep 0.6
-  }
+  source "$lib"
+  window_of "$app" window_player || { kill "$app"; exit 3; }
   # Each tap at (300, 400) opens the all-songs list from the main menu, then plays
   # its first row; until the splash has gone it does nothing. A busy machine may
   # take a while, so it taps until the play is recorded.
   played=""
   for _ in $(seq 60); do
     tap 300 400
+    sleep 0.6
     grep -q "part1/001.ogg\",1" "$tmp/work/history.file" 2>/dev/null && { played=1; break; }
     sleep 0.4
   done
@@ -55,14 +40,16 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   sleep 3
   import -window root "$tmp/player.png"
   tap 67 110               # the player back to the list
+  sleep 0.6
   tap 67 50                # the list back to the main menu
-  xdotool mousemove --window "$win" 1 1
+  sleep 0.6
+  xdotool mousemove --window "$WINDOW" 1 1
   sleep 1
   import -window root "$tmp/main.png"
   kill "$app"
   wait "$app" 2>/dev/null
   exit 0
-' bash "$bin" "$tmp"
+' bash "$bin" "$tmp" "$(dirname "$0")/lib/xwindow.sh"
 status=$?
 
 keep=${TMPDIR:-/tmp}/murattal_window_player

@@ -1,0 +1,26 @@
+# Shell functions that drive the app's real window under X with xdotool, as a
+# user would; sourced by the window tests and benchmarks.
+
+# window_of PID NAME: waits up to 10 s for the process's visible window, then
+# sets WINDOW and its geometry (WIDTH, HEIGHT). By process, since parallel runs
+# may share a display and only this window counts. Fails when none appears.
+window_of() {
+  WINDOW=""
+  for _ in $(seq 100); do
+    WINDOW=$(xdotool search --onlyvisible --pid "$1" 2>/dev/null | head -1)
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+  done
+  [ -n "$WINDOW" ] || { echo "$2: no window appeared" >&2; return 1; }
+  eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+}
+
+# tap X Y: a click at canvas (X, Y); the canvas is letterboxed into the window,
+# one scale, centred.
+tap() {
+  local s x y
+  s=$(awk -v w="$WIDTH" -v h="$HEIGHT" 'BEGIN { a = w / 720; b = h / 1280; print (a < b ? a : b) }')
+  x=$(awk -v cx="$1" -v s="$s" -v w="$WIDTH" 'BEGIN { printf "%d", (w - 720 * s) / 2 + cx * s }')
+  y=$(awk -v cy="$2" -v s="$s" -v h="$HEIGHT" 'BEGIN { printf "%d", (h - 1280 * s) / 2 + cy * s }')
+  xdotool mousemove --window "$WINDOW" "$x" "$y" click 1
+}
