@@ -4,6 +4,7 @@
 // names, titles, elapsed-time words) and long mixed lines. Asserts nothing.
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -91,7 +92,8 @@ class FribidiShaper {
       : chars_(max_bytes + 1), types_(max_bytes + 1, FRIBIDI_TYPE_AL), levels_(max_bytes + 1, 1),
         props_(max_bytes + 1), out_(4 * max_bytes + 1) {}
 
-  std::string operator()(std::string_view text) {
+  // The result lives in the shaper's own buffer until the next call.
+  std::string_view operator()(std::string_view text) {
     FriBidiChar* const s = chars_.data();
     const FriBidiStrIndex len = fribidi_charset_to_unicode(
         FRIBIDI_CHAR_SET_UTF8, text.data(), static_cast<FriBidiStrIndex>(text.size()), s);
@@ -101,7 +103,7 @@ class FribidiShaper {
     std::reverse(s, s + len);
     const FriBidiStrIndex bytes =
         fribidi_unicode_to_charset(FRIBIDI_CHAR_SET_UTF8, s, len, out_.data());
-    return std::string(out_.data(), static_cast<std::size_t>(bytes));
+    return {out_.data(), static_cast<std::size_t>(bytes)};
   }
 
  private:
@@ -112,6 +114,18 @@ class FribidiShaper {
   std::vector<char> out_;
 };
 #endif
+
+// utf8_support into one string reused for every call, as FriBidi reuses its buffers.
+class OursShaper {
+ public:
+  std::string_view operator()(std::string_view text) {
+    murattal::utf8_support(text, out_);
+    return out_;
+  }
+
+ private:
+  std::string out_;
+};
 
 // Nanoseconds per text of shape over all texts, repeated reps times.
 template <typename Fn>
@@ -129,17 +143,21 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+std::size_t max_bytes_of(const std::vector<std::string>& texts) {
+  std::size_t max_bytes = 0;
+  for (const std::string& t : texts) max_bytes = std::max(max_bytes, t.size());
+  return max_bytes;
+}
+
 void run_set(const char* name, const std::vector<std::string>& texts, int reps, std::size_t& sink) {
   constexpr int kRounds = 11;
-  std::size_t chars = 0, max_bytes = 0;
-  for (const std::string& t : texts) {
-    chars += murattal::utf8_decode(t).size();
-    max_bytes = std::max(max_bytes, t.size());
-  }
-  auto ours = [](std::string_view t) { return murattal::utf8_support(t); };
+  std::size_t chars = 0;
+  for (const std::string& t : texts) chars += murattal::utf8_decode(t).size();
+  OursShaper ours;
+  auto returning = [](std::string_view t) { return murattal::utf8_support(t); };
 #ifdef MURATTAL_HAVE_FRIBIDI
-  FribidiShaper fribidi(max_bytes);
-  std::vector<double> a, b, ratios;
+  FribidiShaper fribidi(max_bytes_of(texts));
+  std::vector<double> a, b, ratios, fresh;
   ns_per_text(ours, texts, reps / 4, sink);  // warm-up
   ns_per_text(fribidi, texts, reps / 4, sink);
   for (int round = 0; round < kRounds; ++round) {
@@ -155,32 +173,58 @@ void run_set(const char* name, const std::vector<std::string>& texts, int reps, 
     a.push_back(x);
     b.push_back(y);
     ratios.push_back(x / y);
+    fresh.push_back(ns_per_text(returning, texts, reps, sink));
   }
   const double ratio = median(ratios);
   std::printf("bench %s ours=%.1f ref=%.1f ratio=%.3f  (ns per text, %zu texts of %.0f chars "
-              "on average; ours is %.2fx faster than fribidi join+shape+reverse)\n",
+              "on average, both writing into buffers reused from call to call, no allocation; "
+              "ours is %.2fx faster than fribidi join+shape+reverse)\n",
               name, median(a), median(b), ratio, texts.size(),
               static_cast<double>(chars) / static_cast<double>(texts.size()), 1.0 / ratio);
-  // What both sides pay for returning a new string of the result's length.
-  std::vector<std::string> results;
-  for (const std::string& t : texts) results.push_back(ours(t));
-  std::size_t k = 0;
-  auto copy = [&](std::string_view) { return std::string(results[k++ % results.size()]); };
-  std::vector<double> floor;
-  for (int round = 0; round < kRounds; ++round) floor.push_back(ns_per_text(copy, texts, reps, sink));
-  std::printf("  (of which a copy of the result string alone costs %.1f ns per text)\n", median(floor));
+  std::printf("  (the returning form, a new std::string per call: %.1f ns per text)\n", median(fresh));
 #else
-  (void)max_bytes;
   std::vector<double> a;
   for (int round = 0; round < kRounds; ++round) a.push_back(ns_per_text(ours, texts, reps, sink));
   std::printf("bench %s ours=%.1f ref=none ratio=none  (FriBidi not found)\n", name, median(a));
 #endif
 }
 
+// One side alone over one set, each text shaped reps times, for counting
+// instructions (callgrind): "none" builds the texts and shapes nothing, so its
+// count is the part to subtract.
+int run_only(std::string_view side, std::string_view set, int reps, std::size_t& sink) {
+  if (set != "fixed" && set != "long") side = "?";
+  const std::vector<std::string> texts = set == "fixed" ? fixed_texts() : long_lines();
+  {
+    if (side == "ours") {
+      ns_per_text(OursShaper{}, texts, reps, sink);
+    } else if (side == "returning") {
+      ns_per_text([](std::string_view t) { return murattal::utf8_support(t); }, texts, reps, sink);
+#ifdef MURATTAL_HAVE_FRIBIDI
+    } else if (side == "ref") {
+      ns_per_text(FribidiShaper(max_bytes_of(texts)), texts, reps, sink);
+#endif
+    } else if (side != "none") {
+      std::fprintf(stderr, "usage: shaping_bench [--only=ours|returning|ref|none fixed|long REPS]\n");
+      return 2;
+    }
+  }
+  std::printf("(checksum %zu)\n", sink);
+  return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   std::size_t sink = 0;
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg.starts_with("--only=")) {
+      const std::string_view set = k + 1 < argc ? argv[k + 1] : "";
+      const int reps = k + 2 < argc ? std::atoi(argv[k + 2]) : 1;
+      return run_only(arg.substr(7), set, reps, sink);
+    }
+  }
   run_set("shaping_fixed_texts", fixed_texts(), 1000, sink);
   run_set("shaping_long_lines", long_lines(), 40, sink);
   std::printf("(checksum %zu)\n", sink);

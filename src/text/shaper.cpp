@@ -378,15 +378,15 @@ int scr_vaz(char32_t prev, char32_t next) {
   return static_cast<int>(joining_offset(classify(prev), classify(next)));
 }
 
-std::string utf8_support(std::string_view text) {
+void utf8_support(std::string_view text, std::string& out) {
   const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   const std::size_t size = text.size();
 
   // A character yields at most three bytes per input byte; room in front takes
   // the whole-word stores.
   const std::size_t capacity = 3 * size + 16;
-  Scratch<char, 1024> out(capacity);
-  char* const end = out.data() + capacity;
+  Scratch<char, 1024> buffer(capacity);
+  char* const end = buffer.data() + capacity;
   Scratch<std::uint32_t, 256> run(size + 4);
   Walk walk(end, run.data(), has_code_above_255(s, size));
 
@@ -419,7 +419,13 @@ std::string utf8_support(std::string_view text) {
   walk.step(position(kPad, U' '));
   walk.step(position(kDot, 0));
   walk.finish(end);
-  return std::string(walk.o(), static_cast<std::size_t>(end - walk.o()));
+  out.assign(walk.o(), static_cast<std::size_t>(end - walk.o()));
+}
+
+std::string utf8_support(std::string_view text) {
+  std::string out;
+  utf8_support(text, out);
+  return out;
 }
 
 }  // namespace murattal

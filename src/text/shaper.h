@@ -13,6 +13,10 @@ namespace murattal {
 // carriage return or "#" in an Arabic text stays where it stands.
 std::string utf8_support(std::string_view text);
 
+// The same shaped text written into out, reusing its capacity: for callers that
+// shape a text every frame.
+void utf8_support(std::string_view text, std::string& out);
+
 // Joining offset (0 isolated, 1 final, 2 initial, 3 medial) for a character whose
 // previous and next neighbours, after substitution, are prev and next.
 int scr_vaz(char32_t prev, char32_t next);
