@@ -170,6 +170,16 @@ TEST(Shaper, LongTextGoesPastTheStackBuffer) {
   EXPECT_EQ(hex_of_utf8(utf8_support(input)), hex(expected));
 }
 
+TEST(Shaper, OutputBufferFormReplacesWhatTheBufferHeld) {
+  // One buffer reused from a long text to short and empty ones, as a caller
+  // that shapes every frame does: each result is exactly the returned one.
+  std::string out(5000, 'x');
+  for (const char* text : {"كل القائمة", "", "abc 12", "\xFF", "الان  ", "ب#"}) {
+    utf8_support(text, out);
+    EXPECT_EQ(out, utf8_support(text)) << hex_of_utf8(text);
+  }
+}
+
 TEST(Shaper, InvalidBytesBecomeReplacementCharacters) {
   // U+FFFD is above 255: the run that holds it is placed like any other.
   EXPECT_EQ(hex_of_utf8(utf8_support("\xFF")), hex({0x20, 0xFFFD, 0x20, 0x20}));
