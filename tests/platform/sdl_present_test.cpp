@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/art.h"
 #include "platform/recording_ad_sdk.h"
+#include "platform/sdl/canvas_map.h"
 #include "platform/sdl/art_cache.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
@@ -141,11 +144,12 @@ TEST_F(PresentTest, AChangedRegionDrawnIntoTheWindowMatchesAWholeRedraw) {
 // The software renderer on a surface, the frame read back from it.
 class Canvas {
  public:
-  explicit Canvas(const fs::path& assets, Uint32 format = SDL_PIXELFORMAT_ARGB8888, int w = 360, int h = 640)
+  explicit Canvas(const fs::path& assets, Uint32 format = SDL_PIXELFORMAT_ARGB8888, int w = 360, int h = 640,
+                  const fs::path& art_cache = {})
       : w_(w), h_(h) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
     sdl_ = SDL_CreateSoftwareRenderer(surface_);
-    renderer_ = std::make_unique<Renderer>(sdl_, assets);
+    renderer_ = std::make_unique<Renderer>(sdl_, assets, art_cache);
     renderer_->set_output_size(w, h);
   }
   ~Canvas() {
@@ -160,11 +164,18 @@ class Canvas {
     renderer_->draw_frame(list, full);
     SDL_RenderFlush(sdl_);
     std::vector<Uint32> px(static_cast<std::size_t>(w_) * h_);
-    SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
+    const SDL_Rect area{0, 0, w_, h_};
+    SDL_RenderReadPixels(sdl_, &area, SDL_PIXELFORMAT_ARGB8888, px.data(), w_ * 4);
     for (Uint32& p : px) p &= 0xFFFFFF;  // the colour: outputs without alpha read it back as they like
     return px;
   }
-  const Renderer& renderer() const { return *renderer_; }
+  Renderer& renderer() { return *renderer_; }
+  // A new output size, within the surface drawn on.
+  void resize(int w, int h) {
+    w_ = w;
+    h_ = h;
+    renderer_->set_output_size(w, h);
+  }
 
  private:
   int w_, h_;
@@ -362,6 +373,96 @@ TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   EXPECT_EQ(cache.load(dir, 40, 30), nullptr) << "a folder is no art file";
   ArtCache nowhere;
   EXPECT_EQ(pixels(nowhere.load(svg, 40, 30)), first) << "no cache folder: rasterised each time";
+  fs::remove_all(dir);
+}
+
+// Every art image and frame of the app, laid out over the canvas.
+DrawList every_art_image() {
+  DrawList d;
+  float y = 0;
+  for (const ArtImage& art : kArt)
+    for (int frame = 0; frame < art.frames; ++frame) {
+      d.image(std::string(art.name), frame, static_cast<float>(art.origin_x), y + static_cast<float>(art.origin_y),
+              1, 1, 0.9f);
+      y = std::fmod(y + 37.0f, 1000.0f);
+    }
+  return d;
+}
+
+// With an empty art cache the worker stores every image at the output's scale,
+// and again after a resize; frames drawn then rasterise nothing and show the
+// pixels of art rasterised in the frame.
+TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
+  const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
+  const fs::path dir = temp_dir("murattal_art_worker");
+  const fs::path cache = dir / "cache";
+  const DrawList all = every_art_image();
+  Canvas canvas(assets, SDL_PIXELFORMAT_ARGB8888, 540, 960, cache);
+  canvas.renderer().fill_art_cache_in_background();
+  for (const auto& [w, h] : {std::pair{360, 640}, std::pair{540, 960}, std::pair{300, 640}}) {
+    const std::string what = std::to_string(w) + "x" + std::to_string(h);
+    canvas.resize(w, h);
+    canvas.renderer().wait_for_art_cache();
+    const long before = canvas.renderer().rasterised_here();
+    const std::vector<Uint32> got = canvas.draw(all, true);
+    EXPECT_EQ(canvas.renderer().rasterised_here(), before) << what << ": every image came from the cache";
+    Canvas reference(assets, SDL_PIXELFORMAT_ARGB8888, w, h);  // no cache: rasterised in the frame
+    EXPECT_EQ(count_differences(got, reference.draw(all, true)), 0) << what;
+    EXPECT_GT(reference.renderer().rasterised_here(), 50) << what;
+    // The files themselves, at each image's pixel size.
+    ArtCache files(cache);
+    const float scale = fit_canvas(w, h).scale;
+    for (const ArtImage& art : kArt)
+      for (int frame = 0; frame < art.frames; ++frame) {
+        const int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(art.width) * scale)));
+        const int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(art.height) * scale)));
+        bool rasterised = true;
+        SDL_Surface* s = files.load(assets / "images" / (std::string(art.name) + "_" + std::to_string(frame) + ".svg"),
+                                    pw, ph, &rasterised);
+        ASSERT_NE(s, nullptr) << art.name;
+        EXPECT_FALSE(rasterised) << what << ": " << art.name << " " << frame << " is in the cache";
+        EXPECT_EQ(s->w * 100000 + s->h, pw * 100000 + ph) << art.name;
+        SDL_FreeSurface(s);
+      }
+  }
+  fs::remove_all(dir);
+}
+
+// Frames drawn while the worker is still at work take each image once, either
+// waiting for the worker or rasterising it themselves; a cache that cannot be
+// written leaves the frames to rasterise; a renderer closed at once stops its worker.
+TEST(ArtCacheWorkerTest, FramesDrawnMeanwhileOrWithoutAUsableCacheShowEveryImage) {
+  const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
+  const fs::path dir = temp_dir("murattal_art_race");
+  std::ofstream(dir / "not_a_folder") << "x";
+  const DrawList all = every_art_image();
+  Canvas reference(assets);
+  const std::vector<Uint32> want = reference.draw(all, true);
+  const long rasterisations = reference.renderer().rasterised_here();
+  int images = 0;
+  for (const ArtImage& art : kArt) images += art.frames;
+
+  struct Case {
+    const char* what;
+    fs::path cache;
+    bool unusable;
+  };
+  for (const Case& k : {Case{"while the worker fills the cache", dir / "cache", false},
+                        Case{"with a cache that cannot be written", dir / "not_a_folder" / "cache", true}}) {
+    Canvas canvas(assets, SDL_PIXELFORMAT_ARGB8888, 360, 640, k.cache);
+    canvas.renderer().fill_art_cache_in_background();
+    EXPECT_EQ(count_differences(canvas.draw(all, true), want), 0) << k.what;
+    canvas.renderer().wait_for_art_cache();
+    if (k.unusable) {
+      EXPECT_EQ(canvas.renderer().rasterised_here(), rasterisations) << k.what;
+    } else {
+      EXPECT_LE(canvas.renderer().rasterised_here(), images) << k.what << ": no image rasterised twice";
+    }
+  }
+  {
+    Canvas closed_at_once(assets, SDL_PIXELFORMAT_ARGB8888, 360, 640, dir / "other_cache");
+    closed_at_once.renderer().fill_art_cache_in_background();
+  }
   fs::remove_all(dir);
 }
 

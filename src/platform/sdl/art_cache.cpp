@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kMagic[8] = {'M', 'U', 'R', 'A', 'R', 'T', '1', '\n'};
+constexpr std::size_t kHeader = sizeof kMagic + 8;
 constexpr std::uintmax_t kMaxSvgBytes = 16 << 20;
 constexpr int kMaxSide = 16384;
 
@@ -81,29 +83,58 @@ SDL_Surface* fit(SDL_Surface* s, int width, int height) {
 
 }  // namespace
 
-SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height) {
-  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
-  std::string bytes;
-  if (!read_file(svg, kMaxSvgBytes, bytes)) return nullptr;
+fs::path ArtCache::file_for(const std::string& svg_bytes, int width, int height) const {
+  if (dir_.empty()) return {};
   char name[64];
-  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(bytes)), width,
+  std::snprintf(name, sizeof name, "%016llx-%dx%d.px", static_cast<unsigned long long>(fnv1a(svg_bytes)), width,
                 height);
-  const fs::path file = dir_.empty() ? fs::path() : dir_ / name;
-  if (!file.empty())
-    if (SDL_Surface* cached = read(file)) return fit(cached, width, height);
+  return dir_ / name;
+}
 
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+SDL_Surface* ArtCache::rasterise(const std::string& svg_bytes, int width, int height) {
+  SDL_RWops* rw = SDL_RWFromConstMem(svg_bytes.data(), static_cast<int>(svg_bytes.size()));
   SDL_Surface* drawn = rw ? IMG_LoadSizedSVG_RW(rw, width, height) : nullptr;
   if (rw) SDL_RWclose(rw);
   if (!drawn) return nullptr;
   SDL_Surface* argb = fit(SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ARGB8888, 0), width, height);
   SDL_FreeSurface(drawn);
+  return argb;
+}
+
+SDL_Surface* ArtCache::load(const fs::path& svg, int width, int height, bool* rasterised) {
+  if (rasterised) *rasterised = false;
+  if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return nullptr;
+  std::string bytes;
+  if (!read_file(svg, kMaxSvgBytes, bytes)) return nullptr;
+  const fs::path file = file_for(bytes, width, height);
+  if (!file.empty())
+    if (SDL_Surface* cached = read(file)) return fit(cached, width, height);
+  if (rasterised) *rasterised = true;
+  SDL_Surface* argb = rasterise(bytes, width, height);
   if (argb && !file.empty()) write(file, argb);
   return argb;
 }
 
+bool ArtCache::store(const fs::path& svg, int width, int height) {
+  if (dir_.empty() || width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) return false;
+  std::string bytes;
+  if (!read_file(svg, kMaxSvgBytes, bytes)) return false;
+  const fs::path file = file_for(bytes, width, height);
+  std::error_code ec;
+  // A file of the right length is taken as stored (read() checks the rest when it
+  // is used) and marked new, so pruning takes older sizes' files before it.
+  if (fs::file_size(file, ec) == kHeader + std::uintmax_t{4} * width * height && !ec) {
+    fs::last_write_time(file, fs::file_time_type::clock::now(), ec);
+    return true;
+  }
+  SDL_Surface* argb = rasterise(bytes, width, height);
+  if (!argb) return false;
+  const bool written = write(file, argb);
+  SDL_FreeSurface(argb);
+  return written;
+}
+
 SDL_Surface* ArtCache::read(const fs::path& file) const {
-  constexpr std::size_t kHeader = sizeof kMagic + 8;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) return nullptr;
   const std::uintmax_t size = fs::file_size(file, ec);
@@ -134,30 +165,36 @@ SDL_Surface* ArtCache::read(const fs::path& file) const {
   return s;
 }
 
-void ArtCache::write(const fs::path& file, SDL_Surface* surface) const {
+bool ArtCache::write(const fs::path& file, SDL_Surface* surface) const {
   std::error_code ec;
   fs::create_directories(dir_, ec);
-  if (!fs::is_directory(dir_, ec)) return;
+  if (!fs::is_directory(dir_, ec)) return false;
   std::string data(kMagic, sizeof kMagic);
   put32(data, static_cast<std::uint32_t>(surface->w));
   put32(data, static_cast<std::uint32_t>(surface->h));
   const std::size_t row = static_cast<std::size_t>(surface->w) * 4;
   for (int y = 0; y < surface->h; ++y)
     data.append(static_cast<const char*>(surface->pixels) + static_cast<std::size_t>(y) * surface->pitch, row);
-  // Written aside and renamed into place, so a reader never sees half a file.
-  const fs::path temp = file.string() + "." + std::to_string(getpid()) + ".tmp";
+  // Written aside and renamed into place, so a reader never sees half a file; the
+  // temporary name is this process's and this write's alone.
+  static std::atomic<unsigned> writes{0};
+  const fs::path temp = file.string() + "." + std::to_string(getpid()) + "-" + std::to_string(writes++) + ".tmp";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(data.data(), static_cast<std::streamsize>(data.size()));
     if (!out.good()) {
       out.close();
       fs::remove(temp, ec);
-      return;
+      return false;
     }
   }
   fs::rename(temp, file, ec);
-  if (ec) fs::remove(temp, ec);
+  if (ec) {
+    fs::remove(temp, ec);
+    return false;
+  }
   prune();
+  return true;
 }
 
 void ArtCache::prune() const {
@@ -168,6 +205,56 @@ void ArtCache::prune() const {
   if (files.size() <= static_cast<std::size_t>(kMaxFiles)) return;
   std::sort(files.begin(), files.end());
   for (std::size_t i = 0; i + kMaxFiles < files.size(); ++i) fs::remove(files[i].second, ec);
+}
+
+ArtCacheWorker::ArtCacheWorker(fs::path cache_dir) : cache_(std::move(cache_dir)), thread_([this] { run(); }) {}
+
+ArtCacheWorker::~ArtCacheWorker() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+    jobs_.clear();
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+void ArtCacheWorker::fill(std::vector<Job> jobs) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.assign(std::make_move_iterator(jobs.begin()), std::make_move_iterator(jobs.end()));
+  }
+  changed_.notify_all();
+}
+
+void ArtCacheWorker::claim(const Job& job) {
+  std::unique_lock lock(mutex_);
+  if (auto it = std::find(jobs_.begin(), jobs_.end(), job); it != jobs_.end()) jobs_.erase(it);
+  changed_.wait(lock, [&] { return current_ != job; });
+}
+
+void ArtCacheWorker::wait_until_idle() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return jobs_.empty() && !current_; });
+}
+
+void ArtCacheWorker::run() {
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
+    if (stop_) return;
+    current_ = std::move(jobs_.front());
+    jobs_.pop_front();
+    const Job job = *current_;
+    lock.unlock();
+    const bool stored = cache_.store(job.svg, job.width, job.height);
+    // A cache folder that cannot be written would make every image fail the same way.
+    const bool give_up = !stored && access(cache_.dir().c_str(), W_OK) != 0;
+    lock.lock();
+    current_.reset();
+    if (give_up) jobs_.clear();
+    changed_.notify_all();
+  }
 }
 
 }  // namespace murattal

@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "platform/art.h"
 #include "text/utf8.h"
 
 namespace murattal {
@@ -86,7 +85,66 @@ Renderer::Renderer(SDL_Renderer* renderer, std::filesystem::path assets_dir, std
   keeps_output_ = SDL_GetRendererInfo(renderer_, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
-Renderer::~Renderer() { drop_textures(); }
+Renderer::~Renderer() {
+  art_worker_.reset();  // joined before the textures go, with the SDL libraries still up
+  drop_textures();
+}
+
+std::pair<int, int> Renderer::pixel_size(const ArtImage& art) const {
+  return {std::max(1, static_cast<int>(std::lround(static_cast<float>(art.width) * box_.scale))),
+          std::max(1, static_cast<int>(std::lround(static_cast<float>(art.height) * box_.scale)))};
+}
+
+constexpr int art_files() {
+  int n = 0;
+  for (const ArtImage& art : kArt) n += art.frames;
+  return n;
+}
+static_assert(art_files() <= ArtCache::kMaxFiles, "the art cache holds all the art at one size");
+
+std::vector<ArtCacheWorker::Job> Renderer::art_jobs() const {
+  // The splash's art, then the main menu's, then the rest as listed.
+  static constexpr std::array<std::string_view, 13> kFirst{
+      "theme_bcr",     "background_spr", "splash_icon", "header_spr", "main_icon_spr", "data_clean_spr",
+      "about_icon",    "setting_icon",   "back_spr",    "network_spr", "buttonSPR",    "star_spr",
+      "download_mini_spr"};
+  std::vector<const ArtImage*> order;
+  for (std::string_view name : kFirst)
+    if (const ArtImage* art = find_art(name)) order.push_back(art);
+  for (const ArtImage& art : kArt)
+    if (std::find(order.begin(), order.end(), &art) == order.end()) order.push_back(&art);
+  std::vector<ArtCacheWorker::Job> jobs;
+  for (const ArtImage* art : order) {
+    const auto [w, h] = pixel_size(*art);
+    for (int frame = 0; frame < art->frames; ++frame)
+      jobs.push_back({assets_dir_ / "images" / (std::string(art->name) + "_" + std::to_string(frame) + ".svg"), w, h});
+  }
+  // The first theme before the other themes: the splash shows it.
+  std::stable_partition(jobs.begin(), jobs.end(), [](const ArtCacheWorker::Job& j) {
+    const std::string stem = j.svg.stem().string();
+    return stem.rfind("theme_bcr_", 0) != 0 || stem == "theme_bcr_0";
+  });
+  return jobs;
+}
+
+void Renderer::fill_art_cache_in_background() {
+  if (assets_dir_.empty() || art_cache_.dir().empty()) return;
+  if (!art_worker_) art_worker_ = std::make_unique<ArtCacheWorker>(art_cache_.dir());
+  art_worker_->fill(art_jobs());
+}
+
+void Renderer::wait_for_art_cache() {
+  if (art_worker_) art_worker_->wait_until_idle();
+}
+
+SDL_Surface* Renderer::load_art(const std::string& key, int width, int height) {
+  const std::filesystem::path file = assets_dir_ / "images" / (key + ".svg");
+  if (art_worker_) art_worker_->claim({file, width, height});
+  bool rasterised = false;
+  SDL_Surface* surface = art_cache_.load(file, width, height, &rasterised);
+  if (rasterised) ++rasterised_here_;
+  return surface;
+}
 
 void Renderer::drop_masks() {
   for (auto& [key, texture] : masks_)
@@ -117,8 +175,10 @@ void Renderer::drop_textures() {
 
 void Renderer::set_output_size(int width, int height) {
   Letterbox next = fit_canvas(width, height);
-  if (std::abs(next.scale - box_.scale) > 1e-4f) drop_textures();
+  const bool rescaled = std::abs(next.scale - box_.scale) > 1e-4f;
+  if (rescaled) drop_textures();
   box_ = next;
+  if (rescaled && art_worker_) art_worker_->fill(art_jobs());
 }
 
 void Renderer::begin_frame() {
@@ -274,8 +334,7 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   auto it = images_.find(key);
   if (it != images_.end()) return it->second;
   Image& img = images_[key];
-  std::filesystem::path file = assets_dir_ / "images" / (key + ".svg");
-  SDL_Surface* surface = assets_dir_.empty() ? nullptr : art_cache_.load(file, width, height);
+  SDL_Surface* surface = assets_dir_.empty() ? nullptr : load_art(key, width, height);
   if (surface) {
     // Opaque art loses its alpha channel: blending a whole-image opacity over it
     // is then much cheaper for the software renderer.
@@ -292,7 +351,7 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   if (img.texture) {
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
   } else if (reported_.insert(key).second) {
-    std::fprintf(stderr, "murattal: cannot draw image %s\n", file.c_str());
+    std::fprintf(stderr, "murattal: cannot draw image %s\n", (assets_dir_ / "images" / (key + ".svg")).c_str());
   }
   return img;
 }
@@ -303,7 +362,7 @@ SDL_Texture* Renderer::faded(std::string_view name, int frame, int width, int he
   if (it != faded_.end()) return it->second;
   if (faded_.size() >= kMaxFaded) drop_faded();  // a bound for fading art
   Image& img = images_[key];
-  if (!img.pixels) img.pixels = art_cache_.load(assets_dir_ / "images" / (key + ".svg"), width, height);
+  if (!img.pixels) img.pixels = load_art(key, width, height);
   SDL_Texture* texture = nullptr;
   if (img.pixels) {
     if (SDL_Surface* copy = SDL_ConvertSurfaceFormat(img.pixels, SDL_PIXELFORMAT_ARGB8888, 0)) {
@@ -332,8 +391,7 @@ void Renderer::draw_image(const DrawItem& d) {
   }
   if (d.alpha <= 0 || art->frames <= 0) return;
   int frame = ((d.frame % art->frames) + art->frames) % art->frames;
-  int pw = std::max(1, static_cast<int>(std::lround(static_cast<float>(art->width) * box_.scale)));
-  int ph = std::max(1, static_cast<int>(std::lround(static_cast<float>(art->height) * box_.scale)));
+  const auto [pw, ph] = pixel_size(*art);
   Image& img = image(art->name, frame, pw, ph);
   if (!img.texture) return;
   // Opaque art drawn opaque is a plain copy; with an opacity it blends.

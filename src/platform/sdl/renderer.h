@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/art.h"
 #include "platform/draw_list.h"
 #include "platform/sdl/art_cache.h"
 #include "platform/sdl/canvas_map.h"
@@ -37,6 +38,16 @@ class Renderer {
 
   // Fits the canvas into an output of this size; new device scales re-rasterise.
   void set_output_size(int width, int height);
+  // From now on a worker thread rasterises into the art cache every art image it
+  // lacks at the output's scale, the splash and main menu art first, and again
+  // after the scale changes: frames then read art instead of rasterising it. A
+  // frame that needs an image first waits for the worker if it is on that image,
+  // else rasterises it itself. Nothing happens without an art cache folder.
+  void fill_art_cache_in_background();
+  // Waits until the worker has stored every image (for tests).
+  void wait_for_art_cache();
+  // How many art images this renderer rasterised on its own thread.
+  long rasterised_here() const { return rasterised_here_; }
   const Letterbox& letterbox() const { return box_; }
 
   // Clears the output to black and clips drawing to the canvas.
@@ -103,6 +114,12 @@ class Renderer {
   bool make_backdrop(const std::vector<DrawItem>& items, std::size_t n, int w, int h);
   void drop_backdrop();
   Image& image(std::string_view name, int frame, int width, int height);
+  // The art file name_frame at this pixel size, from the art cache or rasterised.
+  SDL_Surface* load_art(const std::string& key, int width, int height);
+  // The pixel size of the art at the output's scale.
+  std::pair<int, int> pixel_size(const ArtImage& art) const;
+  // Every art image at the output's scale, in the order the worker stores them.
+  std::vector<ArtCacheWorker::Job> art_jobs() const;
   // The image with this opacity baked into its alpha, made on first use; null when it cannot be.
   SDL_Texture* faded(std::string_view name, int frame, int width, int height, Uint8 alpha);
   void drop_faded();
@@ -114,6 +131,8 @@ class Renderer {
   SDL_Renderer* renderer_;
   std::filesystem::path assets_dir_;
   ArtCache art_cache_;
+  std::unique_ptr<ArtCacheWorker> art_worker_;
+  long rasterised_here_ = 0;
   FontChoice fonts_;
   Letterbox box_;
   std::map<std::pair<int, int>, std::unique_ptr<GlyphAtlas>> atlases_;  // (font, pixel size)

@@ -100,6 +100,8 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
   SDL_StopTextInput();
   renderer_ = std::make_unique<Renderer>(sdl_renderer_, assets_dir_, ArtCache::default_dir());
   update_output_size();
+  // Art the cache lacks is rasterised behind the frames, not in them.
+  renderer_->fill_art_cache_in_background();
   // Creating the renderer may hide and show the window again; that is no return
   // from the background.
   SDL_PumpEvents();
