@@ -48,6 +48,7 @@ bool has_any_of(std::string_view s, std::string_view chars) {
 }
 
 const std::string_view kBreaks("\r\n\0", 3);
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool storable_section(std::string_view s) {
   return !s.empty() && !has_surrounding_blanks(s) && !has_any_of(s, kBreaks) &&
@@ -151,8 +152,8 @@ IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>(
       had_nul = true;
     }
   }
-  const std::string_view body = std::string_view(data).substr(
-      std::string_view(data).starts_with("\xEF\xBB\xBF") ? 3 : 0);
+  const std::string_view body =
+      std::string_view(data).substr(std::string_view(data).starts_with(kUtf8Mark) ? 3 : 0);
   impl_->file_comment = !body.empty() && is_comment_mark(body.front());
   if (impl_->ini.LoadData(data) < 0) {
     impl_->ini.Reset();
@@ -206,10 +207,12 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
 std::string IniDocument::bytes() const {
   std::string out;
   if (impl_->ini.Save(out) < 0) return {};
-  // A first section's comment saved as the file's first line would be read back
-  // as the file comment, and saved next time with blank lines after it; a blank
-  // first line keeps it the section's.
-  if (!impl_->file_comment && !out.empty() && is_comment_mark(out.front())) out.insert(0, "\n");
+  // SimpleIni reads a file's first line apart: a UTF-8 mark there is dropped, and
+  // comment lines there are the file comment (saved with blank lines after it).
+  // A key starting with the mark, or a section's comment, saved first would read
+  // back as something else; a blank first line keeps them as they are.
+  const bool comment_first = !out.empty() && is_comment_mark(out.front());
+  if (out.starts_with(kUtf8Mark) || (comment_first && !impl_->file_comment)) out.insert(0, "\n");
   return out;
 }
 
