@@ -157,6 +157,7 @@ IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>(
   impl_->file_comment = !body.empty() && is_comment_mark(body.front());
   if (impl_->ini.LoadData(data) < 0) {
     impl_->ini.Reset();
+    impl_->file_comment = false;
     well_formed_ = false;
     return;
   }
