@@ -8,9 +8,11 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "store/notice_sink.h"
 #include "store/safe_write.h"
@@ -20,6 +22,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
+bool is_comment_mark(char c) { return c == ';' || c == '#'; }
 
 // Lines holding anything but blanks; SimpleIni drops none of these on a clean parse.
 int count_content_lines(std::string_view bytes) {
@@ -45,6 +48,7 @@ bool has_any_of(std::string_view s, std::string_view chars) {
 }
 
 const std::string_view kBreaks("\r\n\0", 3);
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 
 bool storable_section(std::string_view s) {
   return !s.empty() && !has_surrounding_blanks(s) && !has_any_of(s, kBreaks) &&
@@ -76,6 +80,34 @@ std::string_view number_part(std::string_view v) {
   return v;
 }
 
+// Re-adds the keys of the unnamed section, each with its own comment, so that the
+// section's comment is gone; a section with no key goes whole (saved, it would
+// write only blank lines).
+void tidy_unnamed_section(CSimpleIniA& ini) {
+  CSimpleIniA::TNamesDepend sections;
+  ini.GetAllSections(sections);
+  const auto unnamed = std::find_if(sections.begin(), sections.end(),
+                                    [](const auto& s) { return *s.pItem == '\0'; });
+  if (unnamed == sections.end()) return;
+  if (unnamed->pComment == nullptr && ini.GetSectionSize("") > 0) return;
+  CSimpleIniA::TNamesDepend keys;
+  ini.GetAllKeys("", keys);
+  keys.sort(CSimpleIniA::Entry::LoadOrder());
+  struct Kept {
+    std::string key, value;
+    std::optional<std::string> comment;
+  };
+  std::vector<Kept> kept;
+  for (const auto& key : keys) {
+    kept.push_back({key.pItem, ini.GetValue("", key.pItem, ""),
+                    key.pComment ? std::optional<std::string>(key.pComment) : std::nullopt});
+  }
+  ini.Delete("", nullptr);
+  for (const auto& k : kept) {
+    ini.SetValue("", k.key.c_str(), k.value.c_str(), k.comment ? k.comment->c_str() : nullptr);
+  }
+}
+
 }  // namespace
 
 std::string format_number(double value) {
@@ -104,6 +136,9 @@ std::optional<int> whole_number(double value) {
 
 struct IniDocument::Impl {
   CSimpleIniA ini{/*a_bIsUtf8=*/true};
+  // Whether SimpleIni took the comment lines opening the file as the file's own
+  // comment; it saves that one apart from the first section's.
+  bool file_comment = false;
 };
 
 IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>()) {
@@ -117,8 +152,12 @@ IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>(
       had_nul = true;
     }
   }
+  const std::string_view body =
+      std::string_view(data).substr(std::string_view(data).starts_with(kUtf8Mark) ? 3 : 0);
+  impl_->file_comment = !body.empty() && is_comment_mark(body.front());
   if (impl_->ini.LoadData(data) < 0) {
     impl_->ini.Reset();
+    impl_->file_comment = false;
     well_formed_ = false;
     return;
   }
@@ -134,6 +173,10 @@ IniDocument::IniDocument(std::string_view bytes) : impl_(std::make_unique<Impl>(
       broken_section = true;
     }
   }
+  // "[]" names the section of the keys above every section line, which is saved
+  // without a line of its own; a comment over "[]" would be saved over nothing, or
+  // over the first key, and read back as something else. The "[]" goes anyway.
+  tidy_unnamed_section(impl_->ini);
   // Skipped lines (no "=", a cut-off "[", a trailing comment, a repeated key)
   // show up as fewer lines in the saved form than in the input.
   well_formed_ = !had_nul && !broken_section &&
@@ -165,6 +208,12 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
 std::string IniDocument::bytes() const {
   std::string out;
   if (impl_->ini.Save(out) < 0) return {};
+  // SimpleIni reads a file's first line apart: a UTF-8 mark there is dropped, and
+  // comment lines there are the file comment (saved with blank lines after it).
+  // A key starting with the mark, or a section's comment, saved first would read
+  // back as something else; a blank first line keeps them as they are.
+  const bool comment_first = !out.empty() && is_comment_mark(out.front());
+  if (out.starts_with(kUtf8Mark) || (comment_first && !impl_->file_comment)) out.insert(0, "\n");
   return out;
 }
 

@@ -31,7 +31,8 @@ class IniDocument {
   IniDocument& operator=(IniDocument&&) noexcept;
 
   // True when saving it back would keep every line of the bytes it was parsed
-  // from: no skipped lines, no NUL bytes.
+  // from: no skipped lines, no NUL bytes. What bytes() gives is always well
+  // formed, and parsed and saved again it comes out the same.
   bool well_formed() const { return well_formed_; }
 
   std::optional<std::string> text(std::string_view section, std::string_view key) const;

@@ -109,7 +109,56 @@ TEST(IniDocument, SavedFormIsAlwaysWellFormed) {
     ASSERT_TRUE(doc.set("theme", "value", "4"));
     const IniDocument again(doc.bytes());
     EXPECT_TRUE(again.well_formed()) << doc.bytes();
+    EXPECT_EQ(again.bytes(), doc.bytes());
     EXPECT_EQ(again.number("theme", "value"), 4.0);
+  }
+}
+
+// Texts whose saved form SimpleIni once read back differently: a comment over an
+// empty "[]" saved over nothing and dropped (so the file counted as damaged again
+// and each save set aside another copy), a section's comment saved as the first
+// line and then taken for the file comment, or a key's leading UTF-8 mark saved
+// at the start and then dropped (so each save changed the file).
+TEST(IniFile, WhatASaveWritesReadsBackCleanAndSavesUnchanged) {
+  const struct {
+    const char* name;
+    std::string_view bytes;
+    bool damaged;
+  } cases[] = {
+      {"comment over [] after NULs", ";\0\0#\n[]"sv, true},
+      {"comment over [] at the end", "# a\n\n# b\n[]\n", true},
+      {"comment over [] before a key", "; f\n\n# c\n[]\nx=1\n", true},
+      {"comment over [] after a key", "x=1\n; c\n[]\ny=2\n", true},
+      {"[] with nothing in it", "[]\n[a]\nk=1\n", true},
+      {"[] across lines", "[a]\nk=1\n; c\n[\n\n]\n", true},
+      {"section comment below a blank first line", "\n; note\n[a]\nk=1\n", false},
+      {"section comment after cut bytes", "[themhp_\0\0; note\r\n[a]\nk=1\n"sv, true},
+      {"key starting with a UTF-8 mark", "\n\xEF\xBB\xBFk=1\n", false},
+      {"key starting with a UTF-8 mark after a NUL", "x\0\xEF\xBB\xBFk=1\n"sv, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const IniDocument doc(c.bytes);
+    EXPECT_EQ(doc.well_formed(), !c.damaged);
+    const IniDocument again(doc.bytes());
+    EXPECT_TRUE(again.well_formed()) << doc.bytes();
+    EXPECT_EQ(again.bytes(), doc.bytes());
+
+    TempDir dir;
+    const auto file = dir / "theme";
+    put(file, c.bytes);
+    ini_read_text(file, "a", "k", "");  // sets a damaged file aside and stores what it read
+    ini_read_text(file, "a", "k", "");
+    ASSERT_TRUE(ini_write_number(file, "theme", "value", 4));
+    const std::string once = slurp(file);
+    ASSERT_TRUE(ini_write_number(file, "theme", "value", 4));
+    EXPECT_EQ(slurp(file), once);
+    std::set<std::string> names{"theme"};
+    if (c.damaged) {
+      names.insert("theme.bad");
+      EXPECT_EQ(slurp(dir / "theme.bad"), c.bytes);
+    }
+    EXPECT_EQ(test::names_in(dir.path()), names);
   }
 }
 
