@@ -34,7 +34,7 @@ inline constexpr std::array<ArtImage, 32> kArt{{
     {"search_spr", 2, 120, 114, 0, 0},
     {"exit_search_spr", 2, 190, 40, 0, 0},
     {"select_artist_spr", 2, 120, 114, 0, 0},
-    {"tab_spr", 2, 154, 46, 0, 0},
+    {"tab_spr", 2, 172, 48, 0, 0},
     // Player
     {"pause_spr", 2, 100, 100, 50, 50},
     {"next_spr", 1, 100, 100, 50, 50},
