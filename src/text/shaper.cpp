@@ -380,7 +380,11 @@ class Walk {
     push(kPad);
   }
 
-  // Takes position p + 2 and settles position p.
+  // Takes position p + 2 and settles position p. Branchless for long texts,
+  // whose pattern of glyphs and runs a branch predictor cannot learn; short
+  // ones are shaped every frame, so their branches are predicted and cost less
+  // than storing both outcomes.
+  template <bool Branchless = true>
   [[gnu::always_inline]] void step(Position x2) {
     *x_ = x2;
     const Position x0 = x_[-2];
@@ -393,14 +397,22 @@ class Walk {
     // after the pending run (length > 0); anything else joins the run.
     const std::uint32_t word = kGlyphs.words[(c0 >> 16) + ((prev & kAsPrev) | (next & kAsNext))];
     const std::uint32_t length = word & 0xFF;
+    if constexpr (!Branchless) {
+      if (length) {
+        if (pending_) put_tail_run(pending_);
+        store(o_ - 4, word);
+        o_ -= length;
+        pending_ = 0;
+      } else {
+        push(x0);
+      }
+      return;
+    }
     // Both outcomes are stored every time, each into a free part of the
     // buffer, and only the pointers follow the decision: the walk has no
     // branch on the text to mispredict.
     const std::size_t written = 0 - std::size_t{length != 0};  // all ones when written
-    const std::size_t n = pending_ & written;                // the run placed before it
-    store8(o_ - 8, tail_);
-    if (n > 8) [[unlikely]] put_run_front(o_ - n, run_, n);
-    o_ -= n;
+    put_tail_run(pending_ & written);  // the run placed before it, or nothing
     store(o_ - 4, word);
     o_ -= length;
     push(x0, ~written);  // or start a new run after it
@@ -412,7 +424,7 @@ class Walk {
   // stopped instead at anything else, for the full decoder. A function of its
   // own with no call in it, working on a copy of the walk, so that the walk's
   // state stays in registers.
-  template <std::size_t Ascii>
+  template <std::size_t Ascii, bool Branchless>
   [[gnu::noinline]] const unsigned char* step_text(const unsigned char* p,
                                                    const unsigned char* stop, char* end) {
     Walk w = *this;
@@ -427,18 +439,18 @@ class Walk {
       // The row of the one byte form, or with the mask of two, the code point
       // of the two byte form (C2 80 is U+0080).
       const std::uint32_t one = Ascii + b0, m = 0u - two;
-      w.step(kLowTable.positions[one ^ ((one ^ ((b0 << 6) + b1 - 0x3080)) & m)]);
+      w.step<Branchless>(kLowTable.positions[one ^ ((one ^ ((b0 << 6) + b1 - 0x3080)) & m)]);
       p += 1 + two;
     }
     if (p == last) {
       // The last byte alone: ASCII, or a cut-short form read as U+FFFD.
       constexpr Position kReplacement = position(classify(kReplacementChar), token_of(kReplacementChar));
-      w.step(*p < 0x80 ? kLowTable.positions[Ascii + *p] : kReplacement);
+      w.step<Branchless>(*p < 0x80 ? kLowTable.positions[Ascii + *p] : kReplacement);
     }
     // The two trailing pad spaces, then nothing, settle positions up to n - 1.
-    w.step(kPad);
-    w.step(kPad);
-    w.step(kNothing);
+    w.step<Branchless>(kPad);
+    w.step<Branchless>(kPad);
+    w.step<Branchless>(kNothing);
     w.finish(end);
     *this = w;
     return nullptr;
@@ -473,6 +485,14 @@ class Walk {
     }
   }
 
+  // Writes the pending run of n bytes (or with n = 0, nothing) leftwards from
+  // o_: its last eight bytes from the tail, the rest from memory.
+  [[gnu::always_inline]] void put_tail_run(std::size_t n) {
+    store8(o_ - 8, tail_);
+    if (n > 8) [[unlikely]] put_run_front(o_ - n, run_, n);
+    o_ -= n;
+  }
+
   // Of a pending run of n bytes being written to end at o_, all but its last
   // eight bytes (the step stores those from the tail), from the end down. Out
   // of line: it is rare, and the step's loop keeps more in registers without it.
@@ -502,13 +522,13 @@ class Walk {
 
 // The walk over the whole text, writing its result leftwards from end; gives
 // where the result starts. ASCII is read from row Ascii of the low table.
-template <std::size_t Ascii>
+template <std::size_t Ascii, bool Branchless>
 const char* shape(std::string_view text, char* run, char* end, Position* positions) {
   const auto* const s = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = 0;
   Walk walk(run, end, positions, position_of<Ascii>(utf8_decode_next(text, i)));
   const unsigned char* p = s + i;
-  while ((p = walk.step_text<Ascii>(p, s + text.size(), end)) != nullptr) {
+  while ((p = walk.step_text<Ascii, Branchless>(p, s + text.size(), end)) != nullptr) {
     i = static_cast<std::size_t>(p - s);
     walk.step(position_of<Ascii>(utf8_decode_multibyte(text, i)));
     p = s + i;
@@ -517,6 +537,9 @@ const char* shape(std::string_view text, char* run, char* end, Position* positio
 }
 
 }  // namespace
+
+// Texts up to this many bytes take the walk with branches (see Walk::step).
+constexpr std::size_t kShortText = 64;
 
 int scr_vaz(char32_t prev, char32_t next) {
   return static_cast<int>(joining_offset(classify(prev), classify(next)));
@@ -537,10 +560,15 @@ void utf8_support(std::string_view text, std::string& out) {
   // Positions 0 to n + 1, where n is at most the bytes and the four pad spaces.
   Scratch<Position, 128> positions(text.size() + 6);
   // While no character is above 255, ASCII digits become Arabic-Indic ones.
+  const bool arabic_digits =
+      !has_code_above_255(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  // Titles and names are short; lines typed or read from files may be long.
+  const bool branchless = text.size() > kShortText;
   const char* const o =
-      has_code_above_255(reinterpret_cast<const unsigned char*>(text.data()), text.size())
-          ? shape<0>(text, run, end, positions.data())
-          : shape<kArabicDigitAscii>(text, run, end, positions.data());
+      arabic_digits ? (branchless ? shape<kArabicDigitAscii, true>(text, run, end, positions.data())
+                                  : shape<kArabicDigitAscii, false>(text, run, end, positions.data()))
+                    : (branchless ? shape<0, true>(text, run, end, positions.data())
+                                  : shape<0, false>(text, run, end, positions.data()));
   out.assign(o, static_cast<std::size_t>(end - o));
 }
 
