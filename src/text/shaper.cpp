@@ -431,6 +431,21 @@ class Walk {
     const unsigned char* const last = stop - 1;  // two bytes can be read before it
     while (p < last) {
       const std::uint32_t b0 = p[0], b1 = p[1];
+      if constexpr (!Branchless) {
+        // The same with branches, as the walk of a short text has them.
+        if (b0 < 0x80) {
+          w.step<false>(kLowTable.positions[Ascii + b0]);
+          ++p;
+          continue;
+        }
+        if (b0 - 0xC2 < 0x1E && static_cast<std::int8_t>(b1) < -0x40) {
+          w.step<false>(kLowTable.positions[(b0 << 6) + b1 - 0x3080]);
+          p += 2;
+          continue;
+        }
+        *this = w;
+        return p;
+      }
       const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
       if ((b0 >> 7) > two) {
         *this = w;
