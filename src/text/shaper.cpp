@@ -556,6 +556,47 @@ const char* shape(std::string_view text, char* run, char* end, Position* positio
 // Texts up to this many bytes take the walk with branches (see Walk::step).
 constexpr std::size_t kShortText = 64;
 
+// The walk when every position from 2 to n - 1 is written, as in most titles
+// and names (letters with single spaces between words): then the only run is
+// the first pad space, and each neighbour is the adjacent character, since no
+// mark is written. Gives where the result, written leftwards from end,
+// starts; or nullptr at the first position that would join a run, or a
+// character of more than two bytes, for the full walk.
+const char* shape_letters(std::string_view text, char* end) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const stop = p + text.size();
+  constexpr Cell kPadCell = kLow.cells[U' '];
+  char* o = end - 1;
+  *o = ' ';  // position 1, the run placed when position 2 is written
+  Cell prev = kPadCell, cur = kPadCell;
+  // Settles the position in hand, whose next neighbour is next.
+  auto settle = [&](Cell next) {
+    const std::uint32_t word = kGlyphs.words[(cur >> 16) + ((prev & kAsPrev) | (next & kAsNext))];
+    store(o - 4, word);
+    o -= word & 0xFF;
+    prev = cur;
+    cur = next;
+    return (word & 0xFF) != 0;
+  };
+  while (p < stop) {
+    const std::uint32_t b0 = p[0];
+    Cell next;
+    if (b0 < 0x80) {
+      next = kLow.cells[b0];
+      ++p;
+    } else if (b0 - 0xC2 < 0x1E && p + 1 < stop && static_cast<std::int8_t>(p[1]) < -0x40) {
+      next = kLow.cells[(b0 << 6) + p[1] - 0x3080];
+      p += 2;
+    } else {
+      return nullptr;
+    }
+    if (!settle(next)) return nullptr;
+  }
+  // The last character, then the pad space after it; the last pad space is dropped.
+  if (!settle(kPadCell) || !settle(kPadCell)) return nullptr;
+  return o;
+}
+
 int scr_vaz(char32_t prev, char32_t next) {
   return static_cast<int>(joining_offset(classify(prev), classify(next)));
 }
@@ -572,6 +613,12 @@ void utf8_support(std::string_view text, std::string& out) {
   Scratch<char, 1024> buffer(capacity);
   char* const run = buffer.data() + 8;
   char* const end = buffer.data() + capacity;
+  if (text.size() <= kShortText) {
+    if (const char* const o = shape_letters(text, end)) {
+      out.assign(o, static_cast<std::size_t>(end - o));
+      return;
+    }
+  }
   // Positions 0 to n + 1, where n is at most the bytes and the four pad spaces.
   Scratch<Position, 128> positions(text.size() + 6);
   // While no character is above 255, ASCII digits become Arabic-Indic ones.
