@@ -277,5 +277,40 @@ TEST(Shaper, SameBytesAsTheReferenceWalk) {
   }
 }
 
+// Titles and names: letters and spaces, now and then one other piece at any
+// place, from a few bytes to past the short-text length, so that every way of
+// leaving the letters-only walk is crossed with the earlier walk.
+TEST(Shaper, LettersAndSpacesGiveTheSameBytesAsTheReferenceWalk) {
+  const std::uint32_t seed = std::random_device{}();
+  std::printf("shaper letters seed: %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+
+  const std::vector<std::string> letters = {"ب", "ا", "ل", "ة", "ى", "ء", "ر", "ئ", "ی", "ک", "ﻟ", "ﺇ"};
+  const std::vector<std::string> others = {"\xD9\x8E", "\xD9\x91", "7", ".", "؟", "،", "a", "#",
+                                           "\r", "\xFF", "\xD9", "😀", "ـ", "  "};
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const std::uint32_t parts = 1 + below(round % 10 == 0 ? 60 : 20);
+    const std::uint32_t odd = below(4) == 0 ? parts : below(parts);  // where another piece goes
+    for (std::uint32_t k = 0; k < parts; ++k) {
+      if (k == odd) {
+        input += others[below(static_cast<std::uint32_t>(others.size()))];
+      } else if (k > 0 && below(5) == 0) {
+        input += ' ';
+      } else {
+        input += letters[below(static_cast<std::uint32_t>(letters.size()))];
+      }
+    }
+    if (below(10) == 0) input = ' ' + input;
+    if (below(10) == 0) input += ' ';
+    const std::string expected = testing::reference_utf8_support(input);
+    const std::string got = utf8_support(input);
+    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                 << "\n expected " << hex_of_utf8(expected);
+  }
+}
+
 }  // namespace
 }  // namespace murattal
