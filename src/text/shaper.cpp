@@ -436,26 +436,24 @@ class Walk {
         if (b0 < 0x80) {
           w.step<false>(kLowTable.positions[Ascii + b0]);
           ++p;
-          continue;
-        }
-        if (b0 - 0xC2 < 0x1E && static_cast<std::int8_t>(b1) < -0x40) {
+        } else if (b0 - 0xC2 < 0x1E && static_cast<std::int8_t>(b1) < -0x40) {
           w.step<false>(kLowTable.positions[(b0 << 6) + b1 - 0x3080]);
           p += 2;
-          continue;
+        } else {
+          *this = w;
+          return p;
         }
-        *this = w;
-        return p;
+      } else {
+        const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
+        if ((b0 >> 7) > two) {
+          *this = w;
+          return p;
+        }
+        w.step<Branchless>(kLowTable.positions[low_row<Ascii>(b0, b1, two)]);
+        p += 1 + two;
       }
-      const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
-      if ((b0 >> 7) > two) {
-        *this = w;
-        return p;
-      }
-      // The row of the one byte form, or with the mask of two, the code point
-      // of the two byte form (C2 80 is U+0080).
-      const std::uint32_t one = Ascii + b0, m = 0u - two;
-      w.step<Branchless>(kLowTable.positions[one ^ ((one ^ ((b0 << 6) + b1 - 0x3080)) & m)]);
-      p += 1 + two;
+      // A glyph was written: the letters after it may take the lean loop.
+      if (w.pending_ == 0) p = w.letters<Ascii>(p, last);
     }
     if (p == last) {
       // The last byte alone: ASCII, or a cut-short form read as U+FFFD.
@@ -474,6 +472,55 @@ class Walk {
   char* o() const { return o_; }
 
  private:
+  // The row of the low table for a one byte form (two = 0), or the code point
+  // of a two byte form (two = 1; C2 80 is U+0080), without a branch.
+  template <std::size_t Ascii>
+  [[gnu::always_inline]] static std::uint32_t low_row(std::uint32_t b0, std::uint32_t b1,
+                                                      std::uint32_t two) {
+    const std::uint32_t one = Ascii + b0, m = 0u - two;
+    return one ^ ((one ^ ((b0 << 6) + b1 - 0x3080)) & m);
+  }
+
+  // Right after a step that wrote a glyph (no run pending), the positions
+  // that follow while each one is written and neither neighbour is a mark, as
+  // in letters and single spaces: then a position only needs its adjacent
+  // characters, and writing it is one lookup and one store, with no run to
+  // keep. Stops, leaving the walk as a step leaves it, before a position that
+  // would join a run or whose next neighbour is a mark, or when the character
+  // after that is not of one or two bytes or fewer than two bytes are left.
+  template <std::size_t Ascii>
+  [[gnu::always_inline]] const unsigned char* letters(const unsigned char* p,
+                                                      const unsigned char* last) {
+    // The position in hand, and those before and after it. The one before
+    // was written, so it is no mark, and the one before that is not read.
+    Position prev = x_[-3], cur = x_[-2], next = x_[-1];
+    Position* x = x_;
+    char* o = o_;
+    while (p < last && !(next & kMark)) {
+      const auto c = static_cast<Cell>(cur);
+      const std::uint32_t column =
+          (static_cast<Cell>(prev) & kAsPrev) | (static_cast<Cell>(next) & kAsNext);
+      const std::uint32_t word = kGlyphs.words[(c >> 16) + column];
+      if ((word & 0xFF) == 0) break;
+      const std::uint32_t b0 = p[0], b1 = p[1];
+      const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
+      if ((b0 >> 7) > two) break;
+      store(o - 4, word);
+      o -= word & 0xFF;
+      prev = cur;
+      cur = next;
+      next = kLowTable.positions[low_row<Ascii>(b0, b1, two)];
+      p += 1 + two;
+      ++x;
+    }
+    x[-3] = prev;
+    x[-2] = cur;
+    x[-1] = next;
+    x_ = x;
+    o_ = o;
+    return p;
+  }
+
   // Adds a position's bytes to the pending run, in the tail and in memory; or
   // with keep 0, empties the run (the tail's bytes beyond the pending ones do
   // not count).
