@@ -481,39 +481,80 @@ class Walk {
     return one ^ ((one ^ ((b0 << 6) + b1 - 0x3080)) & m);
   }
 
+  // The one or two byte form at p (two bytes can be read there): its position
+  // in x and its length, or 0 for anything else.
+  template <std::size_t Ascii>
+  [[gnu::always_inline]] static std::uint32_t decode_low(const unsigned char* p, Position& x) {
+    const std::uint32_t b0 = p[0], b1 = p[1];
+    const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
+    if ((b0 >> 7) > two) return 0;
+    x = kLowTable.positions[low_row<Ascii>(b0, b1, two)];
+    return 1 + two;
+  }
+
+  // The glyph word of a position by its neighbours.
+  [[gnu::always_inline]] static std::uint32_t glyph_word(Position prev, Position cur, Position next) {
+    const std::uint32_t column =
+        (static_cast<Cell>(prev) & kAsPrev) | (static_cast<Cell>(next) & kAsNext);
+    return kGlyphs.words[(static_cast<Cell>(cur) >> 16) + column];
+  }
+
   // Right after a step that wrote a glyph (no run pending), the positions
-  // that follow while each one is written and neither neighbour is a mark, as
-  // in letters and single spaces: then a position only needs its adjacent
-  // characters, and writing it is one lookup and one store, with no run to
-  // keep. Stops, leaving the walk as a step leaves it, before a position that
-  // would join a run or whose next neighbour is a mark, or when the character
-  // after that is not of one or two bytes or fewer than two bytes are left.
+  // that follow while each one is written, as in letters and single spaces:
+  // then a position only needs its neighbours, and writing it is one lookup
+  // and one store, with no run to keep. A single mark between two letters is
+  // a run of its own, placed as soon as it comes, so it is written there too.
+  // Stops, leaving the walk as a step leaves it, before a position that would
+  // join a run, at two marks in a row, or when a character it needs is not of
+  // one or two bytes or fewer than two bytes are left.
   template <std::size_t Ascii>
   [[gnu::always_inline]] const unsigned char* letters(const unsigned char* p,
                                                       const unsigned char* last) {
-    // The position in hand, and those before and after it. The one before
-    // was written, so it is no mark, and the one before that is not read.
-    Position prev = x_[-3], cur = x_[-2], next = x_[-1];
+    // The position in hand, its neighbours, and the one before it (prev, or
+    // a mark with prev before it).
+    Position before = x_[-3], prev = before, cur = x_[-2], next = x_[-1];
     Position* x = x_;
     char* o = o_;
-    while (p < last && !(next & kMark)) {
-      const auto c = static_cast<Cell>(cur);
-      const std::uint32_t column =
-          (static_cast<Cell>(prev) & kAsPrev) | (static_cast<Cell>(next) & kAsNext);
-      const std::uint32_t word = kGlyphs.words[(c >> 16) + column];
+    while (p < last) {
+      if (next & kMark) [[unlikely]] {
+        // The mark's neighbours: cur, and after it a character that is
+        // written whatever its own next neighbour is (a space is, after
+        // anything but "."); and then the next position.
+        Position after, then;
+        const std::uint32_t n = decode_low<Ascii>(p, after);
+        if (n == 0 || (after & kMark) || p + n >= last) break;
+        const std::uint32_t word = glyph_word(prev, cur, after);
+        if ((word & 0xFF) == 0 || (glyph_word(cur, after, kNothing) & 0xFF) == 0) break;
+        const std::uint32_t m = decode_low<Ascii>(p + n, then);
+        if (m == 0) break;
+        store(o - 4, word);
+        o -= word & 0xFF;
+        store(o - 4, static_cast<std::uint32_t>(next >> 32));  // the mark's two bytes
+        o -= 2;
+        before = next;
+        prev = cur;
+        cur = after;
+        next = then;
+        p += n + m;
+        x += 2;
+        continue;
+      }
+      const std::uint32_t word = glyph_word(prev, cur, next);
       if ((word & 0xFF) == 0) break;
-      const std::uint32_t b0 = p[0], b1 = p[1];
-      const std::uint32_t two = (b0 - 0xC2 < 0x1E) & (static_cast<std::int8_t>(b1) < -0x40);
-      if ((b0 >> 7) > two) break;
+      Position after;
+      const std::uint32_t n = decode_low<Ascii>(p, after);
+      if (n == 0) break;
       store(o - 4, word);
       o -= word & 0xFF;
-      prev = cur;
+      before = prev = cur;
       cur = next;
-      next = kLowTable.positions[low_row<Ascii>(b0, b1, two)];
-      p += 1 + two;
+      next = after;
+      p += n;
       ++x;
     }
-    x[-3] = prev;
+    // The one before before is read only after a mark, and then it is prev.
+    x[-4] = prev;
+    x[-3] = before;
     x[-2] = cur;
     x[-1] = next;
     x_ = x;
