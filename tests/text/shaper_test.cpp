@@ -277,5 +277,86 @@ TEST(Shaper, SameBytesAsTheReferenceWalk) {
   }
 }
 
+// Titles and names: letters and spaces, now and then one other piece at any
+// place, from a few bytes to past the short-text length, so that every way of
+// leaving the letters-only walk is crossed with the earlier walk.
+TEST(Shaper, LettersAndSpacesGiveTheSameBytesAsTheReferenceWalk) {
+  const std::uint32_t seed = std::random_device{}();
+  std::printf("shaper letters seed: %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+
+  const std::vector<std::string> letters = {"ب", "ا", "ل", "ة", "ى", "ء", "ر", "ئ", "ی", "ک", "ﻟ", "ﺇ"};
+  const std::vector<std::string> others = {"\xD9\x8E", "\xD9\x91", "7", ".", "؟", "،", "a", "#",
+                                           "\r", "\xFF", "\xD9", "😀", "ـ", "  "};
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    const std::uint32_t parts = 1 + below(round % 10 == 0 ? 60 : 20);
+    const std::uint32_t odd = below(4) == 0 ? parts : below(parts);  // where another piece goes
+    for (std::uint32_t k = 0; k < parts; ++k) {
+      if (k == odd) {
+        input += others[below(static_cast<std::uint32_t>(others.size()))];
+      } else if (k > 0 && below(5) == 0) {
+        input += ' ';
+      } else {
+        input += letters[below(static_cast<std::uint32_t>(letters.size()))];
+      }
+    }
+    if (below(10) == 0) input = ' ' + input;
+    if (below(10) == 0) input += ' ';
+    const std::string expected = testing::reference_utf8_support(input);
+    const std::string got = utf8_support(input);
+    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                 << "\n expected " << hex_of_utf8(expected);
+  }
+}
+
+// Long lines of words: letters with a mark now and then (two in a row at
+// times), digits and Latin words, mostly single spaces, and now and then
+// another piece, so that the walk goes in and out of its letters loop at
+// every kind of position, far from both ends of the text.
+TEST(Shaper, LongLinesOfWordsGiveTheSameBytesAsTheReferenceWalk) {
+  const std::uint32_t seed = std::random_device{}();
+  std::printf("shaper long lines seed: %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+  auto pick = [&](const std::vector<std::string>& v) {
+    return v[below(static_cast<std::uint32_t>(v.size()))];
+  };
+
+  const std::vector<std::string> letters = {"ب", "ا", "ل", "ة", "ى", "ء", "ر", "ئ", "ی", "ک",
+                                            "ﻟ", "ﺇ", "ـ", "ﻻ"};
+  const std::vector<std::string> marks = {"\xD9\x8E", "\xD9\x91", "\xD9\x8B", "\xD9\x9F"};
+  const std::vector<std::string> latin = {"Surah", "No", "mp3", "a", "v2", "#", "x.y"};
+  const std::vector<std::string> others = {".", "؟", "،", "\r", "\xFF", "\xD9", "\xE2\x80",
+                                           "😀", "☼", "  ", "\xC3\xA9", "\x7F"};
+  for (int round = 0; round < 3000; ++round) {
+    std::string input;
+    const std::uint32_t target = 65 + below(round % 20 == 0 ? 3000 : 400);
+    while (input.size() < target) {
+      if (!input.empty()) input += below(15) == 0 ? pick(others) : " ";
+      const std::uint32_t kind = below(10);
+      if (kind == 0) {
+        for (std::uint32_t d = 1 + below(4); d > 0; --d) input += static_cast<char>('0' + below(10));
+      } else if (kind == 1) {
+        input += pick(latin);
+      } else {
+        for (std::uint32_t n = 1 + below(7); n > 0; --n) {
+          input += pick(letters);
+          if (below(8) == 0) input += pick(marks);
+          if (below(40) == 0) input += pick(marks);
+          if (below(60) == 0) input += pick(others);
+        }
+      }
+    }
+    const std::string expected = testing::reference_utf8_support(input);
+    const std::string got = utf8_support(input);
+    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                 << "\n expected " << hex_of_utf8(expected);
+  }
+}
+
 }  // namespace
 }  // namespace murattal
