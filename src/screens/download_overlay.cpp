@@ -18,6 +18,8 @@ constexpr float kTitleY = 120, kTitle2Y = 380, kGroupY = 450;
 constexpr float kBarLeft = 200, kBarRight = 500, kBarTop = 500, kBarBottom = 515;
 constexpr float kPercentY = 550;
 constexpr Box kCancel{170, 900, 570, 1031};
+// The button as drawn: the top of the box, centred on its label; the whole box takes the tap.
+constexpr Box kCancelLook{170, 900, 570, 980};
 constexpr float kCancelTextX = 370, kCancelTextY = 940;
 constexpr float kCancelOverAlpha = 0.7f;
 constexpr int kCancelDelayFrames = 30;  // the cancel button counts from the 31st overlay frame
@@ -50,8 +52,8 @@ void progress_bar(Ui& ui) {
 void cancel_button(Ui& ui) {
   MainApp& m = ui.m;
   const float alpha = over(ui, kCancel) ? kCancelOverAlpha : 1;
-  ui.draw.roundrect(kCancel.x1, kCancel.y1, kCancel.x2, kCancel.y2, kCancelFill, alpha);
-  ui.draw.roundrect(kCancel.x1, kCancel.y1, kCancel.x2, kCancel.y2, kWhite, alpha, true);
+  ui.draw.roundrect(kCancelLook.x1, kCancelLook.y1, kCancelLook.x2, kCancelLook.y2, kCancelFill, alpha);
+  ui.draw.roundrect(kCancelLook.x1, kCancelLook.y1, kCancelLook.x2, kCancelLook.y2, kWhite, alpha, true);
   ui.draw.text(m.titles.cancel_title, kCancelTextX, kCancelTextY, HAlign::center, VAlign::middle, 1, 1, kWhite,
                alpha);
   if (tapped(ui, kCancel) && m.tcancel > kCancelDelayFrames) {
