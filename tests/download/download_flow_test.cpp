@@ -126,6 +126,24 @@ TEST(DownloadFinish, SizeCheckUsesTheStartedGroup) {
   }
 }
 
+// A server or a script may report the end twice: the archive is unpacked once.
+TEST(DownloadFinish, ASecondFinishedEventWhileUnpackingStartsNoSecondUnpacking) {
+  Download h;
+  const fs::path zip = h.archive(0);
+  h.start_and_request(0);
+  const auto size = static_cast<double>(fs::file_size(zip));
+  ASSERT_TRUE(h.sim.http_finish(1, zip));
+  h.sim.http_event({1, HttpEvent::kFinished, size, size, {}});
+  const int restarts = h.app.scene_restarts;
+  h.frames(1);  // both finished events in one frame
+  EXPECT_EQ(h.m().unpacking, 1);
+  EXPECT_EQ(h.m().unzip_request, 1);
+  h.frames(1);
+  EXPECT_EQ(h.app.scene_restarts, restarts + 1);
+  EXPECT_TRUE(h.song_present(0, 1));
+  EXPECT_TRUE(h.sim.messages().empty());
+}
+
 TEST(DownloadEnd, FailuresEndTheDownloadWithAMessageAndARestart) {
   struct Case {
     const char* what;
