@@ -85,22 +85,6 @@ TEST_F(AudioFiles, TheDeviceOpensWithTheFirstSoundLoadedAndThenPlays) {
     EXPECT_TRUE(device_open());
     EXPECT_EQ(player.is_playing(), 1.0);
   }
-  // No device at all: tried once, then every call answers nothing.
-  const std::string driver = SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  {
-    AudioEngine engine;
-    SdlStreamAudio audio(engine);
-    EXPECT_EQ(audio.create(path("long.wav")), -1);
-    EXPECT_EQ(audio.create(path("long.wav")), -1);
-    EXPECT_FALSE(engine.ok());
-    EXPECT_FALSE(device_open());
-  }
-  if (driver.empty()) {
-    unsetenv("SDL_AUDIODRIVER");
-  } else {
-    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-  }
 }
 
 class AudioTest : public AudioFiles {
@@ -198,6 +182,31 @@ TEST_F(AudioTest, NativePlayerHasNoValueUntilSomethingIsLoaded) {
   player.play(path("short.wav"));
   EXPECT_EQ(player.is_playing(), 1.0);
   EXPECT_NEAR(player.length().value_or(-1), 0.1, 0.02);
+}
+
+// A machine whose sound driver opens no device still plays each track, silently
+// and in real time, so the player's position moves on and the track ends.
+TEST_F(AudioFiles, WithoutADeviceTracksPlaySilentlyInRealTime) {
+  const std::string driver = SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "";
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  {
+    AudioEngine engine;
+    SdlStreamAudio audio(engine);
+    const int snd = audio.create(path("long.wav"));
+    ASSERT_GE(snd, 0) << "the dummy driver stands in";
+    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+    const int a = audio.play(snd);
+    ASSERT_GE(a, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    EXPECT_GE(audio.position(a), 1.0);
+    EXPECT_TRUE(Mix_PlayingMusic());
+  }
+  if (driver.empty()) {
+    unsetenv("SDL_AUDIODRIVER");
+  } else {
+    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  }
 }
 
 TEST(AudioOffTest, WithoutASoundDeviceEverythingAnswersNothing) {

@@ -6,24 +6,47 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <string>
 
 namespace murattal {
 
 AudioEngine::AudioEngine(bool open) : state_(open ? State::unopened : State::none) {}
 
-bool AudioEngine::ok() {
-  if (state_ != State::unopened) return state_ == State::open;
-  state_ = State::none;
+namespace {
+
+// Opens SDL's audio and the mixer on the driver SDL picks; false, with the reason
+// in `why`, when that fails, leaving nothing open.
+bool open_mixer(std::string& why) {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "murattal: no sound: %s\n", SDL_GetError());
+    why = SDL_GetError();
     return false;
   }
   Mix_Init(MIX_INIT_OGG);
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
-    std::fprintf(stderr, "murattal: no sound: %s\n", Mix_GetError());
+    why = Mix_GetError();
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool AudioEngine::ok() {
+  if (state_ != State::unopened) return state_ == State::open;
+  state_ = State::none;
+  std::string why;
+  if (!open_mixer(why)) {
+    // Without a sound device, SDL's dummy driver still plays each track silently in
+    // real time, so the player's position, seek and end of track go on as with sound.
+    SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+    std::string dummy_why;
+    if (!open_mixer(dummy_why)) {
+      std::fprintf(stderr, "murattal: no sound: %s\n", why.c_str());
+      return false;
+    }
+    std::fprintf(stderr, "murattal: no sound device (%s); recitations play silently\n", why.c_str());
   }
   state_ = State::open;
   return true;
