@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -79,6 +80,36 @@ long env_number(const char* name, long fallback) {
   return text && *text ? std::strtol(text, nullptr, 10) : fallback;
 }
 
+// Runs body in a child process, waits until it calls ready(), lets it go on for
+// delay_ns and kills it with SIGKILL; gives the child's wait status, or -1 when
+// the child could not be started or never said it was ready.
+int kill_when_ready(const std::function<void(const std::function<void()>& ready)>& body, long delay_ns) {
+  int ready_pipe[2];
+  if (pipe(ready_pipe) != 0) return -1;
+  const pid_t child = fork();
+  if (child < 0) return -1;
+  if (child == 0) {
+    close(ready_pipe[0]);
+    body([&] {
+      const char go = 1;
+      if (write(ready_pipe[1], &go, 1) != 1) _exit(3);
+    });
+    _exit(0);
+  }
+  close(ready_pipe[1]);
+  char go = 0;
+  const bool started = read(ready_pipe[0], &go, 1) == 1;
+  close(ready_pipe[0]);
+  if (started) {
+    const timespec pause{delay_ns / 1'000'000'000, delay_ns % 1'000'000'000};
+    nanosleep(&pause, nullptr);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !started) return -1;
+  return status;
+}
+
 class KillDuringWrite : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -124,26 +155,13 @@ TEST_F(KillDuringWrite, EveryFileIsOldOrNewAndTheAppStarts) {
     const auto span = std::chrono::duration_cast<std::chrono::nanoseconds>(took).count() * 5 / 4 + 1;
     const long delay = std::uniform_int_distribution<long>(0, span)(random);
     // The child says when it starts writing, so the delay counts from there.
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      const char go = 1;
-      if (write(ready[1], &go, 1) != 1) _exit(3);
-      rewrite_all(data, gen);
-      _exit(0);
-    }
-    close(ready[1]);
-    char go = 0;
-    ASSERT_EQ(read(ready[0], &go, 1), 1);
-    close(ready[0]);
-    const timespec pause{delay / 1'000'000'000, delay % 1'000'000'000};
-    nanosleep(&pause, nullptr);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = kill_when_ready(
+        [&](const std::function<void()>& ready) {
+          ready();
+          rewrite_all(data, gen);
+        },
+        delay);
+    ASSERT_NE(status, -1);
     const Snapshot now = snapshot(data);
     int changed = 0;
     for (const std::string& name : kDataFiles) {
@@ -186,31 +204,18 @@ TEST_F(KillDuringWrite, DragStoredBehindTheFramesLeavesThemeOldOrNew) {
   for (long round = 0; round < rounds; ++round) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     ASSERT_TRUE(safe_write(theme, theme_file(0.5)));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      close(ready[0]);
-      FileWriter writer;
-      test::DragApp app(data, &writer);
-      for (int k = 0; k < 1'000'000; ++k) {
-        app.drag_frame(k);
-        const char go = 1;
-        if (k == 0 && write(ready[1], &go, 1) != 1) _exit(3);
-      }
-      _exit(0);
-    }
-    close(ready[1]);
-    char go = 0;
-    ASSERT_EQ(read(ready[0], &go, 1), 1);
-    close(ready[0]);
     const long delay = std::uniform_int_distribution<long>(0, 40'000'000)(random);
-    const timespec pause{0, delay};
-    nanosleep(&pause, nullptr);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = kill_when_ready(
+        [&](const std::function<void()>& ready) {
+          FileWriter writer;
+          test::DragApp app(data, &writer);
+          for (int k = 0; k < 1'000'000; ++k) {
+            app.drag_frame(k);
+            if (k == 0) ready();
+          }
+        },
+        delay);
+    ASSERT_NE(status, -1);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the drag ended before the kill";
 
     const std::string bytes = read_file_bytes(theme).value_or("(absent)");
