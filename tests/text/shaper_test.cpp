@@ -242,6 +242,16 @@ TEST(Shaper, AnyBytesGiveValidTextAndLoseNoCharacter) {
 }
 
 
+// Passes when utf8_support gives the earlier walk's bytes for input; the
+// failure shows the input and both results as code points.
+::testing::AssertionResult same_as_reference(const std::string& input) {
+  const std::string expected = testing::reference_utf8_support(input);
+  const std::string got = utf8_support(input);
+  if (got == expected) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
+                                       << "\n expected " << hex_of_utf8(expected);
+}
+
 // The single-pass shaper gives the same bytes as the earlier two-buffer walk,
 // on random texts drawn from every class of character the walk tells apart.
 TEST(Shaper, SameBytesAsTheReferenceWalk) {
@@ -270,10 +280,7 @@ TEST(Shaper, SameBytesAsTheReferenceWalk) {
       if (c >= 0xD800 && c <= 0xDFFF) c = U'#';
       utf8_append(input, c);
     }
-    const std::string expected = testing::reference_utf8_support(input);
-    const std::string got = utf8_support(input);
-    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
-                                 << "\n expected " << hex_of_utf8(expected);
+    ASSERT_TRUE(same_as_reference(input));
   }
 }
 
@@ -305,10 +312,7 @@ TEST(Shaper, LettersAndSpacesGiveTheSameBytesAsTheReferenceWalk) {
     }
     if (below(10) == 0) input = ' ' + input;
     if (below(10) == 0) input += ' ';
-    const std::string expected = testing::reference_utf8_support(input);
-    const std::string got = utf8_support(input);
-    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
-                                 << "\n expected " << hex_of_utf8(expected);
+    ASSERT_TRUE(same_as_reference(input));
   }
 }
 
@@ -351,10 +355,7 @@ TEST(Shaper, LongLinesOfWordsGiveTheSameBytesAsTheReferenceWalk) {
         }
       }
     }
-    const std::string expected = testing::reference_utf8_support(input);
-    const std::string got = utf8_support(input);
-    ASSERT_TRUE(got == expected) << "input " << hex_of_utf8(input) << "\n got " << hex_of_utf8(got)
-                                 << "\n expected " << hex_of_utf8(expected);
+    ASSERT_TRUE(same_as_reference(input));
   }
 }
 
