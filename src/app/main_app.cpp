@@ -66,7 +66,7 @@ void main_app_draw(App& app, MainApp& m) {
   app.draw().image("theme_bcr", m.themevar, 0, 0);
   Ui ui = app.ui(m);
   const ScreenEntry* screen = find_screen(m.state);
-  (screen ? screen->draw : placeholder_screen)(ui);
+  (screen ? screen->draw : unknown_state_screen)(ui);
   if (m.MainSC < 1) m.MainSC += kGrowStep;
 }
 

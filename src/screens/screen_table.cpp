@@ -10,16 +10,16 @@ namespace murattal {
 namespace {
 
 constexpr std::array<ScreenEntry, 10> kScreens{{
-    {kStateMain, menu_scr_screen, nullptr, nullptr, true},
-    {kStateAllSong, all_song_screen, all_song_limit, &Titles::all_title, true},
-    {kStateHistory, history_screen, history_limit, &Titles::history_title, true},
-    {kStateMorePlay, moreplay_screen, moreplay_limit, &Titles::freq_title, true},
-    {kStateMyList, mylist_screen, mylist_limit, &Titles::my_list_title, true},
-    {kStateSongShow, song_show_screen, nullptr, nullptr, false},
-    {kStateSelectArtist, select_artist_screen, group_list_limit, &Titles::select_songer_title, false},
-    {kStateSetting, setting_screen, nullptr, &Titles::setting_title, true},
-    {kStateAbout, about_screen, nullptr, &Titles::about_title, true},
-    {kStateDownloadClean, download_clean_screen, group_list_limit, &Titles::clean_download_title, true},
+    {kStateMain, menu_scr_screen, nullptr},
+    {kStateAllSong, all_song_screen, all_song_limit},
+    {kStateHistory, history_screen, history_limit},
+    {kStateMorePlay, moreplay_screen, moreplay_limit},
+    {kStateMyList, mylist_screen, mylist_limit},
+    {kStateSongShow, song_show_screen, nullptr},
+    {kStateSelectArtist, select_artist_screen, group_list_limit},
+    {kStateSetting, setting_screen, nullptr},
+    {kStateAbout, about_screen, nullptr},
+    {kStateDownloadClean, download_clean_screen, group_list_limit},
 }};
 
 }  // namespace

@@ -1,5 +1,5 @@
-// One entry per screen state: its name, its frame draw, its scroll limit and its
-// header title. The main object's update and draw look the current state up here.
+// One entry per screen state: its name, its frame draw and its scroll limit. The
+// main object's update and draw look the current state up here.
 #pragma once
 
 #include <optional>
@@ -15,9 +15,7 @@ using ScrollLimit = std::optional<double> (*)(const Globals&, const MainApp&);
 struct ScreenEntry {
   std::string_view state;
   void (*draw)(Ui&);
-  ScrollLimit scroll_limit;    // nullptr: the last limit stays
-  std::string Titles::*title;  // nullptr: no header title
-  bool back_to_main;           // else the back control leads to previous_state
+  ScrollLimit scroll_limit;  // nullptr: the last limit stays
 };
 
 // The entry of a state, nullptr for a state no screen knows.

@@ -58,8 +58,7 @@ bool searching_scr(const Ui& ui, int song);
 // Cuts the typed text to its first `limit` characters.
 void keyboard_string_limit(Keyboard& k, std::size_t limit);
 
-// A state whose screen is drawn by its frame only: overlay, header with the
-// state's title, and the back control.
-void placeholder_screen(Ui& ui);
+// A state no screen knows: overlay, header, and a back control that leads home.
+void unknown_state_screen(Ui& ui);
 
 }  // namespace murattal
