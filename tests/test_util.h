@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "state/globals.h"
 #include "catalogue/catalogue.h"
@@ -49,6 +53,39 @@ inline void put(const std::filesystem::path& file, std::string_view bytes) {
 }
 
 // Root ignores permission bits, so a read-only folder does not stop its writes.
+// Sets an environment variable for the life of the object, then puts back what
+// it was (or removes it), so no later test in the process sees the change.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_) {
+      ::setenv(name_, old_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
+// Polls done every 10 ms until it holds or bound_seconds pass; gives whether it held.
+inline bool wait_for(const std::function<bool()>& done, double bound_seconds = 10) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound_seconds);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
 inline bool running_as_root() { return ::geteuid() == 0; }
 
 // Globals holding the build's catalogue, as start-up leaves them.

@@ -26,15 +26,7 @@ namespace fs = std::filesystem;
 constexpr double kShort = 3.5;  // several seconds: too short for the end-of-track rule
 constexpr double kLong = 6.4;   // a little over 6 s: the rule applies past 5 s
 
-// Waits in real time, up to a bound, until done() holds; false if it never did.
-bool wait_for(const std::function<bool()>& done, double bound_seconds = 10) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(bound_seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
+using test::wait_for;
 
 void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 

@@ -13,6 +13,7 @@
 
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_libs.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {
@@ -187,26 +188,17 @@ TEST_F(AudioTest, NativePlayerHasNoValueUntilSomethingIsLoaded) {
 // A machine whose sound driver opens no device still plays each track, silently
 // and in real time, so the player's position moves on and the track ends.
 TEST_F(AudioFiles, WithoutADeviceTracksPlaySilentlyInRealTime) {
-  const std::string driver = SDL_getenv("SDL_AUDIODRIVER") ? SDL_getenv("SDL_AUDIODRIVER") : "";
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  const test::ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
   SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-  {
-    AudioEngine engine;
-    SdlStreamAudio audio(engine);
-    const int snd = audio.create(path("long.wav"));
-    ASSERT_GE(snd, 0) << "the dummy driver stands in";
-    EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
-    const int a = audio.play(snd);
-    ASSERT_GE(a, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    EXPECT_GE(audio.position(a), 1.0);
-    EXPECT_TRUE(Mix_PlayingMusic());
-  }
-  if (driver.empty()) {
-    unsetenv("SDL_AUDIODRIVER");
-  } else {
-    setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
-  }
+  AudioEngine engine;
+  SdlStreamAudio audio(engine);
+  const int snd = audio.create(path("long.wav"));
+  ASSERT_GE(snd, 0) << "the dummy driver stands in";
+  EXPECT_STREQ(SDL_GetCurrentAudioDriver(), "dummy");
+  const int a = audio.play(snd);
+  ASSERT_GE(a, 0);
+  EXPECT_TRUE(test::wait_for([&] { return audio.position(a) >= 1.0; })) << "the position moves on";
+  EXPECT_TRUE(Mix_PlayingMusic());
 }
 
 TEST(AudioOffTest, WithoutASoundDeviceEverythingAnswersNothing) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,17 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sdl/sdl_platform.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path temp_dir(const char* stem) {
-  std::string tmpl = (fs::temp_directory_path() / (std::string(stem) + "_XXXXXX")).string();
-  return mkdtemp(tmpl.data());
-}
-
 class PresentTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = temp_dir("murattal_present");
-    setenv("XDG_CACHE_HOME", (dir_ / "cache").c_str(), 1);
+    cache_env_.emplace("XDG_CACHE_HOME", (dir_ / "cache").string());
     SdlOptions o;
     o.window_height = 640;
     o.audio = false;
@@ -45,8 +41,7 @@ class PresentTest : public ::testing::Test {
   }
   void TearDown() override {
     p_.reset();
-    unsetenv("XDG_CACHE_HOME");
-    fs::remove_all(dir_);
+    cache_env_.reset();
   }
   static void window_event(Uint8 which) {
     SDL_Event e{};
@@ -55,7 +50,8 @@ class PresentTest : public ::testing::Test {
     SDL_PushEvent(&e);
   }
 
-  fs::path dir_;
+  test::TempDir dir_;
+  std::optional<test::ScopedEnv> cache_env_;
   RecordingAdSdk sdk_;
   RecordingTracking tracking_{sdk_};
   std::unique_ptr<SdlPlatform> p_;
@@ -186,7 +182,8 @@ class Canvas {
 };
 
 TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
-  const fs::path dir = temp_dir("murattal_region");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "images");
   std::ofstream(dir / "images" / "back_spr_0.svg")
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
@@ -228,11 +225,11 @@ TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
     for (std::size_t i = 0; i < got.size(); ++i) differ += got[i] != want[i];
     EXPECT_EQ(differ, 0) << "frame " << k;
   }
-  fs::remove_all(dir);
 }
 
 TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
-  const fs::path dir = temp_dir("murattal_fade");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "images");
   std::ofstream(dir / "images" / "back_spr_0.svg")
       << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
@@ -249,7 +246,6 @@ TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
     EXPECT_NEAR(grey, 255 * alpha, 2) << "opacity " << alpha;
     EXPECT_EQ(px[320 * 360 + 100] & 0xFFFFFF, 0u) << "outside the art, opacity " << alpha;
   }
-  fs::remove_all(dir);
 }
 
 int count_differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b) {
@@ -263,7 +259,8 @@ int count_differences(const std::vector<Uint32>& a, const std::vector<Uint32>& b
 // give the pixels of drawing them item by item: in either output format, in
 // letterboxed outputs, in region redraws, and never a stale backdrop.
 TEST(BackdropTest, TheBackdropGivesThePixelsOfItsItemsDrawnOneByOne) {
-  const fs::path dir = temp_dir("murattal_backdrop");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   fs::create_directories(dir / "images");
   // A theme with soft, partly transparent art over a gradient, and an opaque overlay.
   std::ofstream(dir / "images" / "theme_bcr_0.svg")
@@ -320,12 +317,12 @@ TEST(BackdropTest, TheBackdropGivesThePixelsOfItsItemsDrawnOneByOne) {
       EXPECT_NE(want[static_cast<std::size_t>(out.h / 2) * out.w + out.w / 2], 0u) << "the art was drawn";
     }
   }
-  fs::remove_all(dir);
 }
 
 TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   SdlLibraries libs;
-  const fs::path dir = temp_dir("murattal_art_cache");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   const fs::path svg = dir / "art.svg";
   std::ofstream(svg) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30" viewBox="0 0 40 30">)"
                      << R"(<rect x="0" y="0" width="20" height="30" fill="#ff0000"/></svg>)";
@@ -373,7 +370,6 @@ TEST(ArtCacheTest, RasterisesOnceAndSurvivesDamagedCacheFiles) {
   EXPECT_EQ(cache.load(dir, 40, 30), nullptr) << "a folder is no art file";
   ArtCache nowhere;
   EXPECT_EQ(pixels(nowhere.load(svg, 40, 30)), first) << "no cache folder: rasterised each time";
-  fs::remove_all(dir);
 }
 
 // Every art image and frame of the app, laid out over the canvas.
@@ -394,7 +390,8 @@ DrawList every_art_image() {
 // pixels of art rasterised in the frame.
 TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
   const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
-  const fs::path dir = temp_dir("murattal_art_worker");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   const fs::path cache = dir / "cache";
   const DrawList all = every_art_image();
   Canvas canvas(assets, SDL_PIXELFORMAT_ARGB8888, 540, 960, cache);
@@ -425,7 +422,6 @@ TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
         SDL_FreeSurface(s);
       }
   }
-  fs::remove_all(dir);
 }
 
 // Frames drawn while the worker is still at work take each image once, either
@@ -433,7 +429,8 @@ TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
 // written leaves the frames to rasterise; a renderer closed at once stops its worker.
 TEST(ArtCacheWorkerTest, FramesDrawnMeanwhileOrWithoutAUsableCacheShowEveryImage) {
   const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
-  const fs::path dir = temp_dir("murattal_art_race");
+  const test::TempDir temp;
+  const fs::path& dir = temp.path();
   std::ofstream(dir / "not_a_folder") << "x";
   const DrawList all = every_art_image();
   Canvas reference(assets);
@@ -463,7 +460,6 @@ TEST(ArtCacheWorkerTest, FramesDrawnMeanwhileOrWithoutAUsableCacheShowEveryImage
     Canvas closed_at_once(assets, SDL_PIXELFORMAT_ARGB8888, 360, 640, dir / "other_cache");
     closed_at_once.renderer().fill_art_cache_in_background();
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace
