@@ -2,6 +2,7 @@
 // per frame; a request's progress waits at most once.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "app/app.h"
@@ -37,14 +38,19 @@ TEST(Inbox, ProgressOfARequestWaitsOnceOtherEventsKeepTheirOrder) {
 TEST(Inbox, WorkersPostWhileTheFrameThreadTakes) {
   Inbox in;
   constexpr int kWorkers = 4, kEach = 2000;
+  std::atomic<int> done{0};
   std::vector<std::thread> workers;
   for (int w = 0; w < kWorkers; ++w)
-    workers.emplace_back([&in, w] {
+    workers.emplace_back([&in, &done, w] {
       for (int k = 0; k < kEach; ++k) in.post(UnzipEvent{w, k});
+      ++done;
     });
   std::vector<int> next(kWorkers, 0);
   int seen = 0;
-  while (seen < kWorkers * kEach) {
+  // Takes until every worker has finished and one more take finds nothing left,
+  // so a lost event fails the count instead of hanging the test.
+  for (bool last = false; !last;) {
+    last = done == kWorkers;
     for (const Event& e : in.take()) {
       const auto& u = std::get<UnzipEvent>(e);
       EXPECT_EQ(u.extracted, next[u.id]++);  // each worker's events in the order posted
@@ -52,6 +58,7 @@ TEST(Inbox, WorkersPostWhileTheFrameThreadTakes) {
     }
   }
   for (auto& t : workers) t.join();
+  EXPECT_EQ(seen, kWorkers * kEach);
   EXPECT_TRUE(in.take().empty());
 }
 
