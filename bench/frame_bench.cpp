@@ -70,7 +70,7 @@ constexpr Scenario kScenarios[] = {
      [](SimPlatform& sim, App& app) {
        all_songs(sim, app);
        tap(sim, app, 310, 240);
-       sim.sim_keyboard().type("ال");
+       sim.type("ال");
        frames(sim, app, 60);
      }},
 };

@@ -183,7 +183,7 @@ DrawList all_songs_search_frame(const fs::path& workdir) {
   sim_tap(sim, app, 300, 400);
   sim_frames(sim, app, 60);
   sim_tap(sim, app, 310, 240);
-  sim.sim_keyboard().type("ال");
+  sim.type("ال");
   sim_frames(sim, app, 60);
   return app.draw_list();
 }

@@ -127,7 +127,7 @@ TEST(PlaylistScreens, InSearchModeOnlyMatchesTakePlacesAndShowTheirTime) {
   Harness h;
   eight_plays(h);
   h.tap(660, 240);
-  h.sim.sim_keyboard().type("الف");  // of songs 0 to 7 only al-Fatiha
+  h.sim.type("الف");  // of songs 0 to 7 only al-Fatiha
   h.frames(1);
   EXPECT_EQ(row_names(h), names_of(h, {0}));
   EXPECT_EQ(h.m().count_song_search, 1);

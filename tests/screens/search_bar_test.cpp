@@ -14,7 +14,7 @@ void search_all_songs(Harness& h, const std::string& text) {
   h.tap(300, 240);
   ASSERT_TRUE(h.m().is_search);
   ASSERT_TRUE(h.sim.keyboard().is_up());
-  h.sim.sim_keyboard().type(text);
+  h.sim.type(text);
   h.frames(2);
 }
 
@@ -47,7 +47,7 @@ TEST(SearchBar, UnderscoreInANameMatchesASpace) {
   open_all_songs(h);
   h.app.g.song_audio_name_for_search[3] = "ال_ب";
   h.tap(300, 240);
-  h.sim.sim_keyboard().type("ال ب");
+  h.sim.type("ال ب");
   h.frames(2);
   EXPECT_EQ(h.m().count_song_search, 1);
 }
@@ -89,7 +89,7 @@ TEST(SearchBar, TextGrowsPastTheCutWhileTheControlIsScrolledAway) {
   Harness h;
   search_all_songs(h, "");
   scroll_to(h, 367);
-  h.sim.sim_keyboard().type("الفاتحةxxxx");
+  h.sim.type("الفاتحةxxxx");
   h.frames(1);
   EXPECT_EQ(h.sim.keyboard().typed_text(), "الفاتحةxxxx");
   EXPECT_EQ(h.m().count_song_search, 0);  // the filter uses all of it
@@ -106,7 +106,7 @@ TEST(SearchBar, EchoAndExitControlAtBothPositions) {
     Harness h;
     open_list(h, c.menu_button_y);
     h.tap(c.x0 + 60, 240);
-    h.sim.sim_keyboard().type("ال");
+    h.sim.type("ال");
     h.frames(1);
     const auto echo = texts_at_x(h, c.x0 - 10);
     ASSERT_EQ(echo.size(), 1u) << c.x0;
@@ -139,7 +139,7 @@ TEST(SearchBar, ExitWorksAtTheEndOfADragAndTheIconDoesNot) {
 TEST(SearchBar, ReturnLowersTheKeyboardOnceAndTheSearchCanTypeAgain) {
   Harness h;
   search_all_songs(h, "ال");
-  h.sim.sim_keyboard().key_return();
+  h.sim.press_key(kKeyReturn);
   h.frames(1);
   EXPECT_FALSE(h.sim.keyboard().is_up());
   EXPECT_TRUE(h.m().is_search);
@@ -148,7 +148,7 @@ TEST(SearchBar, ReturnLowersTheKeyboardOnceAndTheSearchCanTypeAgain) {
   h.frames(5);
   EXPECT_TRUE(h.sim.keyboard().is_up());
   EXPECT_EQ(h.sim.keyboard().typed_text(), "");
-  h.sim.sim_keyboard().type("الف");
+  h.sim.type("الف");
   h.frames(1);
   EXPECT_EQ(h.m().count_song_search, 5);
 }

@@ -115,7 +115,7 @@ std::unique_ptr<ArchiveReader> open_zip_bytes(std::string bytes) {
 ZipUnpacker::~ZipUnpacker() {
   stopping_ = true;
   std::lock_guard lock(mutex_);
-  for (std::thread& t : workers_) t.join();
+  for (Worker& w : workers_) w.thread.join();
 }
 
 void ZipUnpacker::attach(std::shared_ptr<EventSink> sink) {
@@ -133,12 +133,21 @@ int ZipUnpacker::unzip(const std::filesystem::path& archive, const std::filesyst
     if (sink) sink->post_unzip({id, extracted});
     return id;
   }
-  workers_.emplace_back([this, id, archive, dir, subfolder, sink] {
+  // Workers that have ended are joined here, so threads do not pile up.
+  std::erase_if(workers_, [](Worker& w) {
+    if (!*w.finished) return false;
+    w.thread.join();
+    return true;
+  });
+  auto finished = std::make_shared<std::atomic<bool>>(false);
+  std::thread thread([this, id, archive, dir, subfolder, sink, finished] {
     const int extracted = unpack_file(archive, dir, subfolder, stopping_);
     const int held = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (sink && !stopping_) sink->post_unzip({id, extracted});
     free_archive_here(held, stopping_);
+    *finished = true;
   });
+  workers_.push_back({std::move(thread), std::move(finished)});
   return id;
 }
 

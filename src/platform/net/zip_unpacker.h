@@ -1,7 +1,8 @@
 // The real unpacking: zip archives read with libzip, entry by entry and in
 // chunks, through the checks of download/archive.h. Either on a worker thread
-// (the window, so the frame thread keeps drawing) or inside the call (headless,
-// so a run is deterministic); the result is posted to the attached sink.
+// (the window, and headless with the real network, so the frame thread keeps
+// drawing) or inside the call (headless on the simulated network, so a run is
+// deterministic); the result is posted to the attached sink.
 #pragma once
 
 #include <atomic>
@@ -38,7 +39,11 @@ class ZipUnpacker final : public Unzipper {
   Mode mode_;
   std::mutex mutex_;
   std::shared_ptr<EventSink> sink_;
-  std::vector<std::thread> workers_;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+  std::vector<Worker> workers_;
   std::atomic<bool> stopping_{false};
   int next_id_ = 0;
 };

@@ -8,12 +8,6 @@
 
 namespace murattal {
 
-// ---- keyboard ----------------------------------------------------------------
-
-void SimKeyboard::type(const std::string& text) { p_.type(text); }
-void SimKeyboard::backspace() { p_.press_key(kKeyBackspace); }
-void SimKeyboard::key_return() { p_.press_key(kKeyReturn); }
-
 // ---- audio ----------------------------------------------------------------
 
 void SimAudio::start(const std::string& path, double length) {

@@ -16,20 +16,6 @@
 
 namespace murattal {
 
-class SimPlatform;
-
-// Scripted keystrokes, as a desktop keyboard reports them (see SimPlatform).
-class SimKeyboard {
- public:
-  explicit SimKeyboard(SimPlatform& p) : p_(p) {}
-  void type(const std::string& text);
-  void backspace();
-  void key_return();
-
- private:
-  SimPlatform& p_;
-};
-
 // One simulated player behind both audio interfaces: the position advances by one
 // frame's time per frame while a track plays and is not paused. It answers as the
 // SDL back end does: a stopped track is at 0, one that played out is at its end
@@ -112,8 +98,9 @@ class SimHttp : public Http {
   std::vector<Request> requests_;
 };
 
-// Unpacking goes to the unzipper attached (the real one, in the call, so a run is
-// deterministic); without one every archive unpacks to nothing.
+// Unpacking goes to the unzipper attached (the real one: in the call on the
+// simulated network, so a run is deterministic, on its worker with the real one);
+// without one every archive unpacks to nothing.
 class SimUnzipper : public Unzipper {
  public:
   void attach(std::shared_ptr<EventSink> sink) override;
@@ -177,9 +164,7 @@ class SimPlatform : public Platform {
   // that size; false when there is no such request or the copy fails.
   bool http_finish(int id, const std::filesystem::path& source);
 
-  SimKeyboard& sim_keyboard() { return scripted_keys_; }
   const SimHttp& sim_http() const { return http_; }
-  const InputState& input() const { return input_; }
   SimAudio& audio() { return audio_; }
   RecordingAdSdk& sdk() { return sdk_; }
   bool power_saving() const { return power_saving_; }
@@ -206,7 +191,6 @@ class SimPlatform : public Platform {
   std::deque<Event> events_;
   float pointer_x_ = -1, pointer_y_ = -1;
   InputState input_;
-  SimKeyboard scripted_keys_{*this};
   SimAudio audio_;
   RecordingAdSdk sdk_;
   RecordingTracking tracking_{sdk_};
