@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
 #include <system_error>
 #include <vector>
+
+#include "store/safe_write.h"
 
 namespace murattal {
 
@@ -51,19 +52,6 @@ bool make_folders(const fs::path& dir, const fs::path& rel) {
   return true;
 }
 
-bool write_all(int fd, const char* data, std::size_t n) {
-  while (n > 0) {
-    const ssize_t w = ::write(fd, data, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += w;
-    n -= static_cast<std::size_t>(w);
-  }
-  return true;
-}
-
 enum class Outcome { written, failed, stopped };
 
 // Streams one open entry into its temporary file and renames it on success.
@@ -88,7 +76,7 @@ Outcome write_entry(ArchiveReader& reader, const ArchiveEntry& e, const fs::path
       break;
     }
     const auto got = static_cast<std::size_t>(n);
-    if (!check.feed({buffer.data(), got}) || !write_all(fd, buffer.data(), got)) break;
+    if (!check.feed({buffer.data(), got}) || !write_all(fd, {buffer.data(), got})) break;
   }
   if (::close(fd) != 0 && outcome == Outcome::written) outcome = Outcome::failed;
   if (outcome == Outcome::written) {

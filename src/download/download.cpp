@@ -17,11 +17,11 @@ bool valid_group(const Globals& g, int group) {
          group < static_cast<int>(g.fileSize.size());
 }
 
-// A finished download that cannot be used, or a failed request: the download ends
-// with the error message and a fresh main scene.
-void end_with_error(Ui& ui) {
+// A finished download that cannot be used, a failed request or another request's
+// event: the download ends with the message and a fresh main scene.
+void end_with_error(Ui& ui, std::string_view message = kDownloadErrorMessage) {
   ui.m.downloading = 0;
-  ui.platform.show_message(std::string(kDownloadErrorMessage));
+  ui.platform.show_message(std::string(message));
   ui.scenes.restart_main_scene();
 }
 
@@ -64,9 +64,7 @@ void download_http_event(Ui& ui, const HttpEvent& e) {
   MainApp& m = ui.m;
   if (!ui.platform.online() || m.downloading == 0) return;
   if (e.id != m.http_return) {
-    m.downloading = 0;
-    ui.platform.show_message(std::string(kCannotStartMessage));
-    ui.scenes.restart_main_scene();
+    end_with_error(ui, kCannotStartMessage);
     return;
   }
   if (e.done && e.total) {

@@ -22,19 +22,6 @@ namespace {
 constexpr std::string_view kTempMark = ".tmp-";
 constexpr size_t kTempDigits = 16;
 
-// Writes all of `bytes` to `fd`, retrying short writes and interruptions.
-bool write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 // Makes a finished rename durable. Some file systems refuse to sync a folder;
 // the rename has happened either way, so the result is not reported.
 void sync_folder(const std::filesystem::path& folder) {
@@ -72,6 +59,18 @@ int create_temp(const std::filesystem::path& file, std::filesystem::path& temp) 
 bool is_hex_digit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
 }  // namespace
+
+bool write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
 
 bool is_safe_write_temp_name(std::string_view name) {
   if (name.size() <= kTempMark.size() + kTempDigits) return false;

@@ -18,6 +18,10 @@ namespace murattal {
 // to disk, renames it over `file`, syncs the folder. False when any step fails;
 // `file` is then as it was and the temporary file is removed.
 bool safe_write(const std::filesystem::path& file, std::string_view bytes);
+
+// Writes all of bytes to the open file fd, retrying short writes and
+// interruptions; false on the first error.
+bool write_all(int fd, std::string_view bytes);
 // Removes `file` and syncs the folder; true when it is gone (or was never there).
 bool safe_remove(const std::filesystem::path& file);
 

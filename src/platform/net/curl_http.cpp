@@ -4,9 +4,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <system_error>
+
+#include "store/safe_write.h"
 
 namespace murattal {
 
@@ -33,16 +34,7 @@ namespace {
 std::size_t write_body(char* data, std::size_t size, std::size_t count, void* user) {
   const int fd = *static_cast<int*>(user);
   const std::size_t n = size * count;
-  for (std::size_t left = n; left > 0;) {
-    const ssize_t w = ::write(fd, data, left);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return 0;  // a short count ends the transfer with a write error
-    }
-    data += w;
-    left -= static_cast<std::size_t>(w);
-  }
-  return n;
+  return write_all(fd, {data, n}) ? n : 0;  // a short count ends the transfer with a write error
 }
 
 }  // namespace
