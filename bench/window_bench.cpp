@@ -149,10 +149,7 @@ double start_to_present(const std::vector<std::string>& args, const std::string&
   return d.count();
 }
 
-// The window's renderer, as the app makes it, on the main-menu draw list against
-// an empty list: one whole frame each, alternating, in a window of the app's
-// first size without vsync.
-// One frame on the simulated platform, as the window's loop runs it.
+// n frames on the simulated platform, as the window's loop runs them.
 void sim_frames(SimPlatform& sim, App& app, int n) {
   for (int k = 0; k < n; ++k) {
     sim.begin_frame();

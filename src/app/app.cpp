@@ -4,6 +4,7 @@
 
 #include "download/download.h"
 #include "platform/file_writer.h"
+#include "state/screen_states.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
 
@@ -97,7 +98,7 @@ void App::deliver(const Event& e) {
     // closes after the splash still settles it.
     Consent_social(g, platform_, sdk->report);
   } else if (std::holds_alternative<ResumeEvent>(e)) {
-    if (scene == Scene::main && main->state == "songShow") show_OpenAd_resume(g, platform_);
+    if (scene == Scene::main && main->state == kStateSongShow) show_OpenAd_resume(g, platform_);
   } else if (const auto* http = std::get_if<HttpEvent>(&e)) {
     if (scene == Scene::main) {
       Ui u = ui(*main);

@@ -1,11 +1,7 @@
 // Main_app_obj's creation, frame update (pulse, scroll limit, scroller), frame
 // draw (theme, the screen the state selects, grow-in) and timers.
-#include <algorithm>
-#include <cmath>
-
 #include "app/app.h"
 #include "download/download.h"
-#include "input/touch.h"
 #include "platform/art.h"
 #include "screens/screen_table.h"
 #include "screens/screens.h"

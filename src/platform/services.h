@@ -27,7 +27,7 @@ inline constexpr int kKeyMediaPrev = 0x200003;
 
 // The desktop keys a screen may act on, each seen in the frame in which it went down.
 enum class Key { escape, space, media_play, media_next, media_prev };
-inline constexpr std::size_t kKeyCount = 5;
+inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::media_prev) + 1;
 
 // The on-screen keyboard: raised by the search, lowered by controls that leave a screen.
 // Its characters and key reports arrive only while it is up.

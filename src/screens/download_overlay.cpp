@@ -25,9 +25,6 @@ constexpr float kCancelOverAlpha = 0.7f;
 constexpr int kCancelDelayFrames = 30;  // the cancel button counts from the 31st overlay frame
 constexpr Color kCancelFill{150, 40, 40};
 
-// The group the running download was started for; -1 when none.
-int download_group(const MainApp& m) { return m.download_artist; }
-
 // The downloaded fraction as the bar and the percentage show it, within 0 and 1.
 double shown_ratio(double ratio) { return std::isfinite(ratio) ? std::clamp(ratio, 0.0, 1.0) : 0.0; }
 
@@ -74,7 +71,7 @@ void download_overlay(Ui& ui) {
   ui.draw.image("download_panel_spr", 0, kPanelX, kPanelY);
   ui.draw.text(m.titles.downloadTitle, kCentreX, kTitleY, HAlign::center, VAlign::middle);
   ui.draw.text(m.titles.downloadTitle2, kCentreX, kTitle2Y, HAlign::center, VAlign::middle);
-  const int group = download_group(m);
+  const int group = m.download_artist;  // the group the download was started for
   if (group >= 0 && group < static_cast<int>(ui.g.artist_selected_name.size()))
     ui.draw.text(ui.g.artist_selected_name[group], kCentreX, kGroupY, HAlign::center, VAlign::middle, 1, 1,
                  m.select_songer_color);

@@ -57,7 +57,7 @@ bool storable_section(std::string_view s) {
 
 bool storable_key(std::string_view k) {
   return !k.empty() && !has_surrounding_blanks(k) && !has_any_of(k, kBreaks) &&
-         k.find('=') == std::string_view::npos && k.front() != ';' && k.front() != '#' &&
+         k.find('=') == std::string_view::npos && !is_comment_mark(k.front()) &&
          k.front() != '[';
 }
 
@@ -69,7 +69,7 @@ bool storable_value(std::string_view v) {
 // blank) and one pair of surrounding quotes are not part of it.
 std::string_view number_part(std::string_view v) {
   for (size_t at = 1; at < v.size(); ++at) {
-    if ((v[at] == ';' || v[at] == '#') && is_blank(v[at - 1])) {
+    if (is_comment_mark(v[at]) && is_blank(v[at - 1])) {
       v = v.substr(0, at);
       break;
     }

@@ -63,10 +63,12 @@ std::string ini_read_text(const DataFile& file, std::string_view section,
                           std::string_view key, std::string_view fallback);
 
 // Writes of one key: reads the file (an absent one starts empty), sets the key and
-// stores the file at once, other keys untouched. A file that did not parse cleanly
-// is first kept as "<name>.bad" (see keep_bad_copy). False when nothing was stored:
-// the file exists but cannot be read, the copy or the write failed, or the value
-// cannot be stored (a non-finite number, a text with a line break).
+// stores the file through store_file (at once, or handed to the folder's writer),
+// other keys untouched. A file that did not parse cleanly is first kept as
+// "<name>.bad" (see keep_bad_copy). False when nothing was stored: the file exists
+// but cannot be read, the value cannot be stored (a non-finite number, a text with
+// a line break), or, without a writer, the copy or the write failed; a writer
+// reports its failures later, as notices.
 bool ini_write_number(const DataFile& file, std::string_view section,
                       std::string_view key, double value);
 bool ini_write_text(const DataFile& file, std::string_view section,

@@ -1,5 +1,6 @@
 // The three playlist tables over their INI files: load or create, update, save and
-// delete. Called by start-up and the screens; saves only through ini_write_text.
+// delete. Called by start-up and the screens; every save and deletion goes through
+// the store's own writes (ini_write_text, store_file, remove_file).
 #include "store/playlists.h"
 
 #include <optional>

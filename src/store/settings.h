@@ -56,8 +56,8 @@ int read_artist_selected(const DataFolder& dir);
 bool write_artist_selected(const DataFolder& dir, int value);
 
 // The main scene's settings. Reads give the default for an absent file or key and
-// bring a hand-edited value into range; writes store one key and return false when
-// nothing was stored.
+// bring a hand-edited value into range; writes store one key as ini_write_* do and
+// return false when nothing was stored.
 // Theme frame from 0 to max_themes - 1 ("theme"/"theme"); 0 outside, a fraction
 // is cut to its whole part.
 int read_themevar(const DataFolder& dir, int max_themes);

@@ -327,8 +327,8 @@ class Walk {
   // letters), without a branch between them, to the end of the text (stop),
   // and then through the trailing pad; gives nullptr then. Gives where it
   // stopped instead at anything else, for the full decoder. A function of its
-  // own with no call in it, working on a copy of the walk, so that the walk's
-  // state stays in registers.
+  // own with no call on its common path, working on a copy of the walk, so that
+  // the walk's state stays in registers.
   template <std::size_t Ascii, bool Branchless>
   [[gnu::noinline]] const unsigned char* step_text(const unsigned char* p,
                                                    const unsigned char* stop, char* end) {
@@ -544,9 +544,8 @@ const char* shape(std::string_view text, char* run, char* end, Position* positio
   return walk.o();
 }
 
-}  // namespace
-
-// Texts up to this many bytes take the walk with branches (see Walk::step).
+// Texts up to this many bytes first try shape_letters, and else take the walk
+// with branches (see Walk::step).
 constexpr std::size_t kShortText = 64;
 
 // The walk when every position from 2 to n - 1 is written, as in most titles
@@ -589,6 +588,8 @@ const char* shape_letters(std::string_view text, char* end) {
   if (!settle(kPadCell) || !settle(kPadCell)) return nullptr;
   return o;
 }
+
+}  // namespace
 
 int scr_vaz(char32_t prev, char32_t next) {
   return static_cast<int>(joining_offset(classify(prev), classify(next)));

@@ -149,8 +149,8 @@ class Renderer {
   int frame_w_ = 0, frame_h_ = 0;  // output size of the last frame drawn
   bool frame_failed_ = false;     // the renderer has no render targets
   DrawList drawn_;
-  bool cleared_ = false;
-  std::size_t backdrop_drawn_ = 0;  // nothing drawn since the output (or a region) was cleared
+  bool cleared_ = false;             // nothing drawn since the output (or a region) was cleared
+  std::size_t backdrop_drawn_ = 0;  // leading items of the last frame taken from the backdrop
   SDL_Texture* backdrop_ = nullptr;          // the output after begin_frame and backdrop_items_
   std::vector<DrawItem> backdrop_items_;     // what backdrop_ holds
   int backdrop_w_ = 0, backdrop_h_ = 0;      // output size it was made at

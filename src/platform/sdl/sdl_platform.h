@@ -123,9 +123,9 @@ class SdlPlatform : public Platform {
   bool online_ = false;
   std::chrono::steady_clock::time_point online_checked_{};
   bool online_known_ = false;
-  Uint64 next_frame_ = 0;
-  bool redraw_ = true;  // the next present draws the whole frame, changed or not
-  long presents_ = 0;  // performance counter value of the next frame's start
+  Uint64 next_frame_ = 0;  // performance counter value of the next frame's start
+  bool redraw_ = true;     // the next present draws the whole frame, changed or not
+  long presents_ = 0;      // frames drawn and shown
 };
 
 }  // namespace murattal
