@@ -6,7 +6,6 @@
 namespace murattal {
 
 namespace {
-constexpr float kBackX = 67, kBackY = 110;
 constexpr float kCentreX = kCanvasWidth / 2;
 constexpr float kNameY = 400, kCreditY = 460, kContactY = 520;
 constexpr Box kLink{150, 600, 576, 720};

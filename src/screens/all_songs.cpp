@@ -15,7 +15,6 @@ namespace murattal {
 namespace {
 
 constexpr int kRestingRows = 5;        // a short filtered list rests with five rows' room below it
-constexpr double kHeaderShown = 367;   // header controls only while the list is at or near its top
 constexpr float kPickerX = 600, kPickerTop = 186, kPickerBottom = 300;
 constexpr float kLabelX = 600, kLabelY = 240, kLabelScale = 0.75f;
 constexpr float kTabTop = 120, kTabWidth = 154, kTabHeight = 46;
@@ -99,7 +98,7 @@ void filter_tabs(Ui& ui) {
 void all_song_screen(Ui& ui) {
   MainApp& m = ui.m;
   draw_overlay(ui);
-  if (m.slide._y_slide > kHeaderShown) {
+  if (m.slide._y_slide > kHeaderControlsShown) {
     group_picker(ui);
     group_label(ui);
     search_button(ui, true);

@@ -19,6 +19,13 @@ constexpr float kNetworkX = 500, kNetworkY = 10;
 constexpr float kIconX = 575, kIconDy = 80;
 constexpr float kTitleX = 400, kTitleDy = 75;
 constexpr float kPulseScale = 10;  // a list button's icon grows by angle / 10 under the pointer
+constexpr double kFirstGroupTop = 186, kGroupPitch = 110;
+constexpr float kGroupHeight = 105, kGroupIconX = 600, kGroupLabelX = 550, kGroupLabelDy = 54;
+constexpr double kLowestTapOffset = -30;
+
+// How far group row k stands below the first row's resting place.
+double group_row_offset(const Ui& ui, int k) { return ui.m.slide._y_slide + kGroupPitch * k; }
+float group_row_top(const Ui& ui, int k) { return static_cast<float>(kFirstGroupTop + group_row_offset(ui, k)); }
 }  // namespace
 
 bool over(const Ui& ui, const Box& b) { return check_touch(ui.touch, b.x1, b.y1, b.x2, b.y2); }
@@ -27,11 +34,14 @@ bool tapped(const Ui& ui, const Box& b) { return over(ui, b) && left_mouse_reala
 
 bool list_tapped(const Ui& ui, const Box& b) { return tapped(ui, b) && slide_can_touch(ui.m.slide); }
 
+bool back_pressed(Ui& ui, float x, float y) {
+  ui.draw.image("back_spr", 0, x, y);
+  return tapped(ui, around(x, y, kBackHalf)) || ui.keyboard.pressed(Key::escape);
+}
+
 void back_menu(Ui& ui, float x, float y, bool to_main) {
   MainApp& m = ui.m;
-  ui.draw.image("back_spr", 0, x, y);
-  const bool tap = tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf});
-  if (!tap && !ui.keyboard.pressed(Key::escape)) return;
+  if (!back_pressed(ui, x, y)) return;
   if (m.state == kStateSongShow) show_promo(ui.g, ui.platform);
   remove_banner(ui.g, ui.platform);
   e_stop(ui.platform);
@@ -40,6 +50,21 @@ void back_menu(Ui& ui, float x, float y, bool to_main) {
   keyboard_hide(ui.keyboard);
   m.state = to_main ? std::string(kStateMain) : ui.g.previous_state;
   m.slide.ysli = m.previous_ysli;
+}
+
+bool group_row_tapped(const Ui& ui, int k, bool lowest_tap_rule) {
+  const float top = group_row_top(ui, k);
+  return list_tapped(ui, {0, top, kCanvasWidth, top + kGroupHeight}) &&
+         (!lowest_tap_rule || group_row_offset(ui, k) > kLowestTapOffset);
+}
+
+void draw_group_row(Ui& ui, int k, const std::string& label, bool chosen) {
+  const float top = group_row_top(ui, k);
+  const int look = chosen ? 1 : 0;
+  ui.draw.image("artist_bg_spr", look, 0, top);
+  ui.draw.image("artist_icon_spr", look, kGroupIconX, top);
+  ui.draw.text(label, kGroupLabelX, top + kGroupLabelDy, HAlign::right, VAlign::middle, 1, 1,
+               ui.m.select_songer_color);
 }
 
 void draw_overlay(Ui& ui, float extra_alpha) {

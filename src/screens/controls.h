@@ -19,9 +19,19 @@ bool over(const Ui& ui, const Box& b);
 bool tapped(const Ui& ui, const Box& b);
 // A released tap inside the box with the list still: for controls on or above a list.
 bool list_tapped(const Ui& ui, const Box& b);
+// The box reaching half units around (x, y) on every side.
+constexpr Box around(float x, float y, float half) { return {x - half, y - half, x + half, y + half}; }
 
-// The back control placed in a header, image at (x, y), box 50 around it. It
-// leads to the main menu or to `previous_state`. Escape acts as a tap on it.
+// Where the back control stands in every header.
+inline constexpr float kBackX = 67, kBackY = 110;
+// The header's controls over a list show only while the list is at or near its top.
+inline constexpr double kHeaderControlsShown = 367;
+
+// The back image at (x, y); true on a released tap in the box 50 around it, or
+// on Escape, which acts as that tap.
+bool back_pressed(Ui& ui, float x, float y);
+// The back control placed in a header: back_pressed, and then it leads to the
+// main menu or to `previous_state`.
 void back_menu(Ui& ui, float x, float y, bool to_main);
 
 // The interface overlay at opacity app_alpha (+ extra on the player).
@@ -34,6 +44,13 @@ void draw_header_lines(Ui& ui, const std::string& title, float title_y = 100, fl
 void fade_in_music(MainApp& m);
 // The time of day at (580, 20) in the number font and the network indicator at (500, 10).
 void clock_and_network(Ui& ui);
+
+// Row k of a group list: from y 186 + 110 k plus the scroll offset, 105 high,
+// across the canvas. A released tap on it with the list still; with the lowest
+// tap rule, not while the row stands more than 30 above its resting place.
+bool group_row_tapped(const Ui& ui, int k, bool lowest_tap_rule);
+// The row's background and icon in their chosen look or not, and its label.
+void draw_group_row(Ui& ui, int k, const std::string& label, bool chosen);
 
 // A main-menu list button: a black rounded box with its icon and title; true on
 // a released tap inside it.

@@ -21,7 +21,6 @@ namespace {
 
 constexpr float kOverlayExtra = 0.2f;
 constexpr float kPictureX = 16, kPictureY = 174;
-constexpr float kBackX = 67, kBackY = 110;
 constexpr float kHalf = 50;  // every control's box reaches 50 units around its image
 constexpr float kFavX = 620, kRepeatX = 520, kMylistX = 420, kTopY = 110;
 constexpr float kPauseX = 352, kNextX = 502, kPreviousX = 202, kBottomY = 1060;
@@ -42,7 +41,7 @@ constexpr float kTimeScale = 0.7f;
 constexpr double kEndRuleStart = 5;
 constexpr double kEndWindow = 1;
 
-Box around(float x, float y) { return {x - kHalf, y - kHalf, x + kHalf, y + kHalf}; }
+Box around(float x, float y) { return murattal::around(x, y, kHalf); }
 
 bool native(const Ui& ui) { return ui.platform.os() == OsType::android; }
 

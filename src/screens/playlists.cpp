@@ -12,8 +12,6 @@ namespace murattal {
 
 namespace {
 
-constexpr double kHeaderShown = 367;  // the search control only while the list is at or near its top
-constexpr float kBackX = 67, kBackY = 110;
 constexpr float kAgoX = 500, kAgoDy = 40, kAgoXScale = 0.5f, kAgoFlat = 0.5f, kAgoAlpha = 0.7f;
 
 // The song a played-table row points at: column 2 when it holds a whole number
@@ -66,7 +64,7 @@ void playlist_screen(Ui& ui, const Playlist& p) {
   rows.finish();
   ui.m.*(p.listed) = listed;
   const auto search = [&ui] {
-    if (ui.m.slide._y_slide > kHeaderShown) search_button(ui, false);
+    if (ui.m.slide._y_slide > kHeaderControlsShown) search_button(ui, false);
   };
   if (!p.with_elapsed_time) search();
   ui.draw.image("header_spr", 0, 0, 0);

@@ -7,26 +7,15 @@
 namespace murattal {
 
 namespace {
-constexpr double kFirstTop = 186, kPitch = 110;
-constexpr float kEntryHeight = 105;
-constexpr float kIconX = 600, kLabelX = 550, kLabelDy = 54;
-constexpr double kLowestTapOffset = -30;  // an entry scrolled further up ignores taps
-constexpr float kBackX = 67, kBackY = 110;
-
-// Entry k (0: all groups) with the group value it selects.
+// Entry k (0: all groups) with the group value it selects; an entry scrolled
+// far up ignores taps.
 void group_entry(Ui& ui, int k, int value, const std::string& label) {
-  MainApp& m = ui.m;
-  const double offset = m.slide._y_slide + kPitch * k;
-  const auto top = static_cast<float>(kFirstTop + offset);
-  if (list_tapped(ui, {0, top, kCanvasWidth, top + kEntryHeight}) && offset > kLowestTapOffset) {
+  if (group_row_tapped(ui, k, true)) {
     ui.g.artist_selected = value;
-    m.current_artist = value;
+    ui.m.current_artist = value;
     write_artist_selected(ui.workdir, value);
   }
-  const int look = ui.g.artist_selected == value ? 1 : 0;
-  ui.draw.image("artist_bg_spr", look, 0, top);
-  ui.draw.image("artist_icon_spr", look, kIconX, top);
-  ui.draw.text(label, kLabelX, top + kLabelDy, HAlign::right, VAlign::middle, 1, 1, m.select_songer_color);
+  draw_group_row(ui, k, label, ui.g.artist_selected == value);
 }
 }  // namespace
 

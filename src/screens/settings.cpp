@@ -11,7 +11,6 @@
 namespace murattal {
 
 namespace {
-constexpr float kBackX = 67, kBackY = 110;
 constexpr float kPreviewScale = 0.25f, kPreviewW = 180, kPreviewH = 320;
 constexpr float kGridX = 75, kGridY = 250;
 constexpr float kColumnStep = 200, kRowStep = 350, kLastColumn = 350;

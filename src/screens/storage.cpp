@@ -23,17 +23,13 @@ constexpr std::string_view kPagePlaylist = "playlist_delete";
 constexpr std::string_view kPageDownload = "artist_download";
 constexpr std::string_view kPageDelete = "artist_delete";
 
-constexpr float kBackX = 67, kBackY = 110, kDeleteBackY = 250;
-constexpr float kBackHalf = 50;
+constexpr float kDeleteBackY = 250;
 constexpr float kLabelX = 500;
 constexpr float kSelectorLeft = 200, kSelectorRight = 710, kSelectorTextX = 620;
 constexpr float kActionLeft = 50, kActionRight = 150;
 constexpr float kRowHeight = 100;
 constexpr float kSelectorOverAlpha = 0.8f;
 constexpr float kEntryTop = 420, kEntryPitch = 105;
-constexpr double kFirstGroupTop = 186, kGroupPitch = 110;
-constexpr float kGroupHeight = 105, kGroupIconX = 600, kGroupLabelX = 550, kGroupLabelDy = 54;
-constexpr double kLowestTapOffset = -30;  // a group row scrolled further up ignores taps
 
 // The selector boxes: a slate card with a light edge, as the main menu's buttons.
 constexpr Color kSelectorFill{36, 52, 71};
@@ -91,9 +87,7 @@ void download_group(Ui& ui) {
 
 // The back control of the sub-pages: back to sub-page "main".
 void back_menu_clean_data(Ui& ui, float x, float y) {
-  ui.draw.image("back_spr", 0, x, y);
-  const bool tap = tapped(ui, {x - kBackHalf, y - kBackHalf, x + kBackHalf, y + kBackHalf});
-  if (!tap && !ui.keyboard.pressed(Key::escape)) return;
+  if (!back_pressed(ui, x, y)) return;
   keyboard_hide(ui.keyboard);
   ui.m.delete_clean_state = kPageMain;
 }
@@ -162,18 +156,9 @@ void playlist_page(Ui& ui) {
 // The group rows of "artist_download" and "artist_delete"; `chosen` is the
 // choice the page sets.
 void group_rows(Ui& ui, int& chosen, bool lowest_tap_rule) {
-  MainApp& m = ui.m;
   for (int g = 0; g < ui.g.max_artist && valid_group(ui.g, g); ++g) {
-    const double offset = m.slide._y_slide + kGroupPitch * g;
-    const auto top = static_cast<float>(kFirstGroupTop + offset);
-    if (list_tapped(ui, {0, top, kCanvasWidth, top + kGroupHeight}) &&
-        (!lowest_tap_rule || offset > kLowestTapOffset))
-      chosen = g;
-    const int look = chosen == g ? 1 : 0;
-    ui.draw.image("artist_bg_spr", look, 0, top);
-    ui.draw.image("artist_icon_spr", look, kGroupIconX, top);
-    ui.draw.text(ui.g.artist_selected_name[g], kGroupLabelX, top + kGroupLabelDy, HAlign::right, VAlign::middle, 1,
-                 1, m.select_songer_color);
+    if (group_row_tapped(ui, g, lowest_tap_rule)) chosen = g;
+    draw_group_row(ui, g, ui.g.artist_selected_name[g], chosen == g);
   }
 }
 

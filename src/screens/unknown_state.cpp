@@ -5,10 +5,6 @@
 
 namespace murattal {
 
-namespace {
-constexpr float kBackX = 67, kBackY = 110;
-}  // namespace
-
 void unknown_state_screen(Ui& ui) {
   draw_overlay(ui);
   draw_header(ui, std::string());
