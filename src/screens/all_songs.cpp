@@ -9,6 +9,7 @@
 #include "screens/screens.h"
 #include "screens/song_row.h"
 #include "state/screen_states.h"
+#include "store/settings.h"
 
 namespace murattal {
 
@@ -31,14 +32,6 @@ constexpr std::array<Tab, 3> kTabs{{
     {179, "fav", &Titles::fav_title},
     {349, "downloaded", &Titles::download_title},
 }};
-
-int favourite_count(const Globals& g) {
-  return static_cast<int>(std::count_if(g.fav.begin(), g.fav.end(), [](int f) { return f != 0; }));
-}
-
-bool is_favourite(const Globals& g, int song) {
-  return song < static_cast<int>(g.fav.size()) && g.fav[song] != 0;
-}
 
 void group_picker(Ui& ui) {
   const Box b{kPickerX, kPickerTop, kCanvasWidth, kPickerBottom};

@@ -96,13 +96,9 @@ void change_track(Ui& ui, bool forward) {
 }
 
 void favourite_star(Ui& ui) {
-  Globals& g = ui.g;
   const int i = ui.m.selected_song_i;
-  const bool known = i >= 0 && i < static_cast<int>(g.fav.size());
-  ui.draw.image("fav_spr", known && g.fav[i] != 0 ? 1 : 0, kFavX, kTopY);
-  if (!known || !tapped(ui, around(kFavX, kTopY))) return;
-  g.fav[i] = g.fav[i] != 0 ? 0 : 1;
-  writefav(g, ui.workdir, i);
+  ui.draw.image("fav_spr", is_favourite(ui.g, i) ? 1 : 0, kFavX, kTopY);
+  if (tapped(ui, around(kFavX, kTopY))) toggle_favourite(ui.g, ui.workdir, i);
 }
 
 void repeat_toggle(Ui& ui) {

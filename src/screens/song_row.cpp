@@ -11,6 +11,7 @@
 #include "screens/screens.h"
 #include "state/screen_states.h"
 #include "store/playlists.h"
+#include "store/settings.h"
 
 namespace murattal {
 
@@ -83,7 +84,7 @@ bool Draw_audio_button(Ui& ui, double y, int song) {
     ui.draw.image("download_mini_spr", 0, kDownloadIconX, fy, 1, sc, alpha + kMissingExtraAlpha);
     row_texts(ui, fy, song, kMissingGrey, kMissingGrey, kMissingTextAlpha);
   }
-  if (song < static_cast<int>(ui.g.fav.size()) && ui.g.fav[song] != 0)
+  if (is_favourite(ui.g, song))
     ui.draw.image("star_spr", 0, kStarX, fy, kStarScale, kStarScale);
   return true;
 }

@@ -30,6 +30,20 @@ void writefav(const Globals& g, const DataFolder& dir, int selected_song_i) {
                    g.fav[selected_song_i]);
 }
 
+bool is_favourite(const Globals& g, int song) {
+  return song >= 0 && song < static_cast<int>(g.fav.size()) && g.fav[song] != 0;
+}
+
+int favourite_count(const Globals& g) {
+  return static_cast<int>(std::count_if(g.fav.begin(), g.fav.end(), [](int f) { return f != 0; }));
+}
+
+void toggle_favourite(Globals& g, const DataFolder& dir, int song) {
+  if (song < 0 || song >= static_cast<int>(g.fav.size())) return;
+  g.fav[song] = g.fav[song] != 0 ? 0 : 1;
+  writefav(g, dir, song);
+}
+
 int read_artist_selected(const DataFolder& dir) {
   const int value =
       ini_read_int(dir / kArtistFile, kArtistSection, kValueKey, kDefaultArtistSelected);

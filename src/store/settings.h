@@ -49,6 +49,12 @@ void readfav(Globals& g, const DataFolder& dir);
 // Writes fav[selected_song_i] under its key, only that key; nothing for an index
 // outside fav.
 void writefav(const Globals& g, const DataFolder& dir, int selected_song_i);
+// The song is a favourite (an index outside fav is not).
+bool is_favourite(const Globals& g, int song);
+// How many songs are favourites.
+int favourite_count(const Globals& g);
+// Flips the song's favourite flag and writes it; nothing for an index outside fav.
+void toggle_favourite(Globals& g, const DataFolder& dir, int song);
 
 // The saved group selection: -1 (all groups) when absent, not a whole number, below
 // -1, or at or above kGroupCount, since callers index the group table with it.
