@@ -53,4 +53,29 @@ double track_length(Platform& p, const AudioHandles& h) {
   return native(p) ? e_length(p) : p.stream_audio().length(h.snd);
 }
 
+double track_position(Platform& p, const AudioHandles& h) {
+  return native(p) ? e_get_positions(p) : p.stream_audio().position(h.a);
+}
+
+void set_track_position(Platform& p, const AudioHandles& h, double seconds) {
+  if (native(p))
+    e_set_positions(p, seconds);
+  else
+    p.stream_audio().set_position(h.a, seconds);
+}
+
+void pause_track(Platform& p, const AudioHandles& h) {
+  if (native(p))
+    e_pause(p);
+  else
+    p.stream_audio().pause(h.snd);
+}
+
+void resume_track(Platform& p, const AudioHandles& h) {
+  if (native(p))
+    e_resume(p);
+  else
+    p.stream_audio().resume(h.snd);
+}
+
 }  // namespace murattal

@@ -32,6 +32,12 @@ double e_length(Platform& p);
 // What frame timer 0 stores in `length`: the native length on Android, the
 // stream's length elsewhere.
 double track_length(Platform& p, const AudioHandles& h);
+// The player's position in seconds, its seek, pause and resume: the native
+// player's on Android, the current stream's (instance a, stream snd) elsewhere.
+double track_position(Platform& p, const AudioHandles& h);
+void set_track_position(Platform& p, const AudioHandles& h, double seconds);
+void pause_track(Platform& p, const AudioHandles& h);
+void resume_track(Platform& p, const AudioHandles& h);
 
 // Every field under its own name, for the dump.
 inline constexpr auto kAudioHandlesFields = std::make_tuple(

@@ -43,19 +43,9 @@ constexpr double kEndWindow = 1;
 
 Box around(float x, float y) { return murattal::around(x, y, kHalf); }
 
-bool native(const Ui& ui) { return ui.platform.os() == OsType::android; }
+double position(Ui& ui) { return track_position(ui.platform, ui.m.audio); }
 
-// The position in seconds: the native player's on Android, the playing instance's elsewhere.
-double position(Ui& ui) {
-  return native(ui) ? e_get_positions(ui.platform) : ui.platform.stream_audio().position(ui.m.audio.a);
-}
-
-void set_position(Ui& ui, double seconds) {
-  if (native(ui))
-    e_set_positions(ui.platform, seconds);
-  else
-    ui.platform.stream_audio().set_position(ui.m.audio.a, seconds);
-}
+void set_position(Ui& ui, double seconds) { set_track_position(ui.platform, ui.m.audio, seconds); }
 
 // The song indices next and previous walk through: every song with all groups
 // selected, otherwise the songs of the group the playing song was started from.
@@ -123,14 +113,9 @@ void pause_toggle(Ui& ui) {
   m.pause = m.pause != 0 ? 0 : 1;
   if (m.pause != 0) {
     show_promo(ui.g, ui.platform);
-    if (native(ui))
-      e_pause(ui.platform);
-    else
-      ui.platform.stream_audio().pause(m.audio.snd);
-  } else if (native(ui)) {
-    e_resume(ui.platform);
+    pause_track(ui.platform, m.audio);
   } else {
-    ui.platform.stream_audio().resume(m.audio.snd);
+    resume_track(ui.platform, m.audio);
   }
 }
 
