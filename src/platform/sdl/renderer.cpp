@@ -15,6 +15,13 @@ namespace murattal {
 
 namespace {
 
+// An image frame's key ("back_spr_0") and its SVG file: one spelling for the
+// renderer and the art cache worker, which match jobs by their file.
+std::string art_key(std::string_view name, int frame) { return std::string(name) + "_" + std::to_string(frame); }
+std::filesystem::path art_svg(const std::filesystem::path& assets, const std::string& key) {
+  return assets / "images" / (key + ".svg");
+}
+
 // True when every pixel of the ARGB8888 surface has full alpha.
 bool fully_opaque(SDL_Surface* surface) {
   if (surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
@@ -117,7 +124,7 @@ std::vector<ArtCacheWorker::Job> Renderer::art_jobs() const {
   for (const ArtImage* art : order) {
     const auto [w, h] = pixel_size(*art);
     for (int frame = 0; frame < art->frames; ++frame)
-      jobs.push_back({assets_dir_ / "images" / (std::string(art->name) + "_" + std::to_string(frame) + ".svg"), w, h});
+      jobs.push_back({art_svg(assets_dir_, art_key(art->name, frame)), w, h});
   }
   // The first theme before the other themes: the splash shows it.
   std::stable_partition(jobs.begin(), jobs.end(), [](const ArtCacheWorker::Job& j) {
@@ -138,7 +145,7 @@ void Renderer::wait_for_art_cache() {
 }
 
 SDL_Surface* Renderer::load_art(const std::string& key, int width, int height) {
-  const std::filesystem::path file = assets_dir_ / "images" / (key + ".svg");
+  const std::filesystem::path file = art_svg(assets_dir_, key);
   if (art_worker_) art_worker_->claim({file, width, height});
   bool rasterised = false;
   SDL_Surface* surface = art_cache_.load(file, width, height, &rasterised);
@@ -330,7 +337,7 @@ void Renderer::copy(SDL_Texture* texture, float x, float y, float w, float h, fl
 }
 
 Renderer::Image& Renderer::image(std::string_view name, int frame, int width, int height) {
-  std::string key = std::string(name) + "_" + std::to_string(frame);
+  const std::string key = art_key(name, frame);
   auto it = images_.find(key);
   if (it != images_.end()) return it->second;
   Image& img = images_[key];
@@ -351,13 +358,13 @@ Renderer::Image& Renderer::image(std::string_view name, int frame, int width, in
   if (img.texture) {
     SDL_SetTextureBlendMode(img.texture, SDL_BLENDMODE_BLEND);
   } else if (reported_.insert(key).second) {
-    std::fprintf(stderr, "murattal: cannot draw image %s\n", (assets_dir_ / "images" / (key + ".svg")).c_str());
+    std::fprintf(stderr, "murattal: cannot draw image %s\n", art_svg(assets_dir_, key).c_str());
   }
   return img;
 }
 
 SDL_Texture* Renderer::faded(std::string_view name, int frame, int width, int height, Uint8 alpha) {
-  const std::string key = std::string(name) + "_" + std::to_string(frame);
+  const std::string key = art_key(name, frame);
   auto it = faded_.find({key, alpha});
   if (it != faded_.end()) return it->second;
   if (faded_.size() >= kMaxFaded) drop_faded();  // a bound for fading art
@@ -575,13 +582,7 @@ SDL_Rect Renderer::draw_frame(const DrawList& list, bool full, const std::functi
     if (frame_) SDL_SetTextureScaleMode(frame_, SDL_ScaleModeNearest);
     full = true;
   }
-  if (!keeps_output_ && !frame_) {  // no render targets: every frame is drawn whole onto the output
-    begin_frame();
-    draw(list);
-    if (overlay) overlay();
-    drawn_ = list;
-    return whole;
-  }
+  if (!keeps_output_ && !frame_) full = true;  // no render targets: every frame is drawn whole
   if (frame_) SDL_SetRenderTarget(renderer_, frame_);
   SDL_Rect changed{0, 0, 0, 0};
   Bounds dirty;
