@@ -115,6 +115,12 @@ std::string_view get_sura_name(std::string_view stem) {
   return kSuraNames[number - 1];
 }
 
+bool valid_group(const Globals& g, int group) {
+  const auto within = [group](const auto& table) { return group < static_cast<int>(table.size()); };
+  return group >= 0 && group < g.max_artist && within(g.songer_i_start) && within(g.songer_i_end) &&
+         within(g.artist_selected_name) && within(g.foldername) && within(g.fileSize);
+}
+
 int get_current_artist(const Globals& g, int song) { return find_group(g, song); }
 
 std::string artist_get_folder(const Globals& g, int song) {

@@ -32,6 +32,8 @@ std::string_view get_sura_name(std::string_view stem);
 
 // Group number of a song, -1 outside every group.
 int get_current_artist(const Globals& g, int song);
+// The group is one of the catalogue's, with every table of it filled.
+bool valid_group(const Globals& g, int group);
 // Folder and shaped display name of a song's group, "" outside every group.
 std::string artist_get_folder(const Globals& g, int song);
 std::string get_artist_name(const Globals& g, int song);

@@ -5,17 +5,13 @@
 #include <system_error>
 
 #include "ads/ads.h"
+#include "catalogue/catalogue.h"
 
 namespace murattal {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool valid_group(const Globals& g, int group) {
-  return group >= 0 && group < static_cast<int>(g.foldername.size()) &&
-         group < static_cast<int>(g.fileSize.size());
-}
 
 // A finished download that cannot be used, a failed request or another request's
 // event: the download ends with the message and a fresh main scene.

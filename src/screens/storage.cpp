@@ -47,11 +47,6 @@ constexpr MainRow kPlaylistRow{320, 250, 365};
 constexpr MainRow kDeleteRow{670, 600, 715};
 constexpr MainRow kDownloadRow{950, 900, 995};
 
-bool valid_group(const Globals& g, int group) {
-  return group >= 0 && group < g.max_artist && group < static_cast<int>(g.songer_i_end.size()) &&
-         group < static_cast<int>(g.artist_selected_name.size());
-}
-
 // Deletes the song files of a group at their song paths; anything else in the
 // folder stays. A path that is not a file (a folder, nothing) is passed over.
 void delete_group_files(Ui& ui, int group) {
