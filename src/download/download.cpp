@@ -1,7 +1,6 @@
 #include "download/download.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 
 #include "ads/ads.h"
@@ -34,10 +33,6 @@ void finished(Ui& ui, const HttpEvent& e) {
   }
   m.unzip_request = ui.platform.unzipper().unzip(ui.workdir / m.lc_path, ui.workdir, ui.g.foldername[group]);
   m.unpacking = 1;
-}
-
-bool all_digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 }  // namespace
@@ -89,39 +84,6 @@ void download_unpacked(Ui& ui, const UnzipEvent& e) {
   std::error_code ec;
   fs::remove(ui.workdir / m.lc_path, ec);
   ui.scenes.restart_main_scene();
-}
-
-bool is_loopback_url(std::string_view url) {
-  const std::size_t scheme = url.find("://");
-  if (scheme == std::string_view::npos) return false;
-  std::string_view rest = url.substr(scheme + 3);
-  rest = rest.substr(0, rest.find_first_of("/?#"));
-  if (const std::size_t at = rest.rfind('@'); at != std::string_view::npos) rest.remove_prefix(at + 1);
-  std::string_view host;
-  if (!rest.empty() && rest.front() == '[') {
-    const std::size_t close = rest.find(']');
-    if (close == std::string_view::npos) return false;
-    host = rest.substr(1, close - 1);
-    return host == "::1";
-  }
-  host = rest.substr(0, rest.find(':'));
-  std::string lower(host);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (lower == "localhost") return true;
-  // 127.0.0.0/8 in dotted form.
-  int parts = 0;
-  std::string_view h = host;
-  for (;;) {
-    const std::size_t dot = h.find('.');
-    const std::string_view part = h.substr(0, dot);
-    if (!all_digits(part) || part.size() > 3 || std::stoi(std::string(part)) > 255) return false;
-    if (parts == 0 && part != "127") return false;
-    ++parts;
-    if (dot == std::string_view::npos) break;
-    h.remove_prefix(dot + 1);
-  }
-  return parts == 4;
 }
 
 }  // namespace murattal

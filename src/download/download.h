@@ -36,8 +36,5 @@ void download_http_event(Ui& ui, const HttpEvent& e);
 // The end of the archive's unpacking.
 void download_unpacked(Ui& ui, const UnzipEvent& e);
 
-// True for an http(s) URL whose host is a loopback address (127.x.x.x, ::1,
-// localhost): such a server is reachable without a network.
-bool is_loopback_url(std::string_view url);
 
 }  // namespace murattal

@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "platform/sdl/assets.h"
-#include "download/download.h"
 #include "platform/sdl/network.h"
 
 namespace murattal {
