@@ -134,11 +134,8 @@ bool entry_type_allowed(std::uint32_t unix_mode) {
 }
 
 bool EntryCheck::feed(std::string_view bytes) {
-  if (too_long_ || bytes.size() > size_ - seen_) {
-    too_long_ = true;
-    return false;
-  }
   seen_ += bytes.size();
+  if (seen_ > size_) return false;
   crc_seen_ = crc32_update(crc_seen_, bytes);
   return true;
 }

@@ -55,11 +55,10 @@ class EntryCheck {
   // False once more bytes than declared have arrived.
   bool feed(std::string_view bytes);
   // Exactly the declared size, with the declared CRC-32.
-  bool passed() const { return !too_long_ && seen_ == size_ && crc_seen_ == crc_; }
+  bool passed() const { return seen_ == size_ && crc_seen_ == crc_; }
 
  private:
-  bool too_long_ = false;
-  std::uint64_t size_, seen_ = 0;
+  std::uint64_t size_, seen_ = 0;  // seen_ counts every byte fed, past the size too
   std::uint32_t crc_, crc_seen_ = 0;
 };
 
