@@ -2,11 +2,13 @@
 #pragma once
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/headless.h"
 #include "platform/sim/sim_platform.h"
 #include "test_util.h"
 
@@ -14,6 +16,19 @@ namespace murattal::testing {
 
 using test::fixture;
 using TempFolder = test::TempDir;
+
+// A headless script run through the binary's own runner: exit status and output.
+struct ScriptRun {
+  int status;
+  std::string out, err;
+};
+
+inline ScriptRun run_script(const std::string& script, const HeadlessOptions& options = {}) {
+  std::istringstream in(script);
+  std::ostringstream out, err;
+  const int status = run_headless_script(in, options, nullptr, out, err);
+  return {status, out.str(), err.str()};
+}
 
 struct Harness {
   explicit Harness(OsType os = OsType::linux, bool online = false, const std::filesystem::path* dir = nullptr)

@@ -9,23 +9,19 @@
 
 #include "download/zip_maker.h"
 #include "platform/net/zip_unpacker.h"
+#include "app/harness.h"
 #include "test_util.h"
 
 namespace murattal {
 namespace {
 
-struct ScriptRun {
-  int status;
-  std::string out, err;
-};
+using testing::run_script;
+using testing::ScriptRun;
 
 ScriptRun run(const std::string& script, OsType os = OsType::linux) {
-  std::istringstream in(script);
-  std::ostringstream out, err;
   HeadlessOptions o;
   o.os = os;
-  const int status = run_headless_script(in, o, nullptr, out, err);
-  return {status, out.str(), err.str()};
+  return run_script(script, o);
 }
 
 TEST(Headless, ExitStatusAndMessages) {

@@ -37,18 +37,6 @@ TEST(AppInput, MessageOnScreenTakesTheTapsUntilOk) {
   EXPECT_EQ(h.m().state, "all_song");
 }
 
-struct ScriptRun {
-  int status;
-  std::string out, err;
-};
-
-ScriptRun run(const std::string& script) {
-  std::istringstream in(script);
-  std::ostringstream out, err;
-  const int status = run_headless_script(in, HeadlessOptions{}, nullptr, out, err);
-  return {status, out.str(), err.str()};
-}
-
 TEST(AppInput, HeadlessCommandsForWheelKeysAndTheDialog) {
   struct Case {
     std::string script;
@@ -74,7 +62,7 @@ TEST(AppInput, HeadlessCommandsForWheelKeysAndTheDialog) {
       {"message-ok now\n", 2, "line 1: message-ok takes 0 argument(s)\n"},
   };
   for (const Case& c : cases) {
-    const ScriptRun r = run(c.script);
+    const ScriptRun r = run_script(c.script);
     EXPECT_EQ(r.status, c.status) << c.script << r.err;
     EXPECT_EQ(r.err, c.err) << c.script;
   }
