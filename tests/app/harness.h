@@ -75,4 +75,21 @@ struct Harness {
   App app;
 };
 
+// What a frame drew: the first item pred accepts, or null.
+template <class Pred>
+const DrawItem* find_drawn(const DrawList& d, Pred pred) {
+  for (const DrawItem& it : d.items())
+    if (pred(it)) return &it;
+  return nullptr;
+}
+inline const DrawItem* find_text(const DrawList& d, const std::string& text) {
+  return find_drawn(d, [&](const DrawItem& it) { return it.op == DrawItem::Op::text && it.text == text; });
+}
+inline const DrawItem* text_at(const DrawList& d, float x, float y) {
+  return find_drawn(d, [&](const DrawItem& it) { return it.op == DrawItem::Op::text && it.x == x && it.y == y; });
+}
+inline const DrawItem* image_at(const DrawList& d, const std::string& name, float x) {
+  return find_drawn(d, [&](const DrawItem& it) { return it.op == DrawItem::Op::image && it.name == name && it.x == x; });
+}
+
 }  // namespace murattal::testing

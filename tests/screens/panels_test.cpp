@@ -11,12 +11,6 @@
 namespace murattal::testing {
 namespace {
 
-const DrawItem* find_text(const DrawList& d, const std::string& text) {
-  for (const DrawItem& it : d.items())
-    if (it.op == DrawItem::Op::text && it.text == text) return &it;
-  return nullptr;
-}
-
 std::vector<const DrawItem*> images(const DrawList& d, const std::string& name) {
   std::vector<const DrawItem*> out;
   for (const DrawItem& it : d.items())

@@ -18,18 +18,6 @@ namespace fs = std::filesystem;
 
 constexpr double kFrame = 1.0 / 60;
 
-const DrawItem* find_image(const DrawList& d, const std::string& name, float x) {
-  for (const DrawItem& it : d.items())
-    if (it.op == DrawItem::Op::image && it.name == name && it.x == x) return &it;
-  return nullptr;
-}
-
-const DrawItem* text_at(const DrawList& d, float x, float y) {
-  for (const DrawItem& it : d.items())
-    if (it.op == DrawItem::Op::text && it.x == x && it.y == y) return &it;
-  return nullptr;
-}
-
 // The song's file, a real two-second recording, at its song path.
 void put_song(Harness& h, int song) {
   const fs::path file = h.dir() / song_path(h.app.g, song);
@@ -136,7 +124,7 @@ TEST(PlayerTrackChange, PauseThenNextPlaysUnpaused) {
     EXPECT_TRUE(p.h.sim.audio().paused()) << os_name(os);
     EXPECT_EQ(p.h.count_calls("interstitial_load"), 1) << os_name(os);  // pausing offers an advert
     p.h.frames(1);  // the tap acts after the control is drawn: the new look shows next frame
-    EXPECT_EQ(find_image(p.h.app.draw_list(), "pause_spr", 352)->frame, 1) << os_name(os);
+    EXPECT_EQ(image_at(p.h.app.draw_list(), "pause_spr", 352)->frame, 1) << os_name(os);
     const double held = p.h.sim.audio().track_position();
     p.h.frames(30);
     EXPECT_EQ(p.h.sim.audio().track_position(), held) << os_name(os);
@@ -147,7 +135,7 @@ TEST(PlayerTrackChange, PauseThenNextPlaysUnpaused) {
     EXPECT_TRUE(p.h.sim.audio().playing()) << os_name(os);
     EXPECT_FALSE(p.h.sim.audio().paused()) << os_name(os);
     p.h.frames(1);
-    EXPECT_EQ(find_image(p.h.app.draw_list(), "pause_spr", 352)->frame, 0) << os_name(os);
+    EXPECT_EQ(image_at(p.h.app.draw_list(), "pause_spr", 352)->frame, 0) << os_name(os);
     EXPECT_EQ(p.h.count_calls("interstitial_load"), 1) << os_name(os);
   }
 }
@@ -267,7 +255,7 @@ TEST(PlayerSeekBar, LengthZeroShowsNoProgressAndZeroTimes) {
   p.h.frames(1);
   EXPECT_EQ(p.m().rate, 0);
   const DrawList& d = p.h.app.draw_list();
-  EXPECT_EQ(find_image(d, "knob_spr", 90)->y, 757);
+  EXPECT_EQ(image_at(d, "knob_spr", 90)->y, 757);
   ASSERT_NE(text_at(d, 652, 742), nullptr);
   EXPECT_EQ(text_at(d, 652, 742)->text, "0:00");
   p.h.tap(400, 757);
@@ -283,7 +271,7 @@ TEST(PlayerToggles, EachWritesItsFile) {
   p.h.tap(620, 110);
   EXPECT_EQ(g.fav.at(7), 1);
   p.h.frames(1);
-  EXPECT_EQ(find_image(p.h.app.draw_list(), "fav_spr", 620)->frame, 1);
+  EXPECT_EQ(image_at(p.h.app.draw_list(), "fav_spr", 620)->frame, 1);
   Globals saved = test::with_catalogue();
   readfav(saved, dir);
   EXPECT_EQ(saved.fav.at(7), 1);
@@ -296,14 +284,14 @@ TEST(PlayerToggles, EachWritesItsFile) {
   EXPECT_EQ(p.m().audio_repeat, 1);
   EXPECT_EQ(read_audio_repeat(dir), 1);
   p.h.frames(1);
-  EXPECT_EQ(find_image(p.h.app.draw_list(), "repeat_spr", 520)->frame, 1);
+  EXPECT_EQ(image_at(p.h.app.draw_list(), "repeat_spr", 520)->frame, 1);
   p.h.tap(520, 110);
   EXPECT_EQ(read_audio_repeat(dir), 0);
 
   p.h.tap(420, 110);
   EXPECT_EQ(p.m().mylist_is_added, 1);
   p.h.frames(1);
-  EXPECT_EQ(find_image(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);
+  EXPECT_EQ(image_at(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);
   EXPECT_EQ(ini_read_number(dir / "setting.ini", "mylist", "value", -1), 1);
   playlist_create(saved, dir);
   EXPECT_EQ(saved.play_list_mylist.number(1, 7), 1);
@@ -317,7 +305,7 @@ TEST(PlayerToggles, MyListFlagBelongsToTheScreenNotTheSong) {
   p.h.tap(420, 110);  // adds song 7
   p.h.tap(502, 1060);
   ASSERT_EQ(p.m().selected_song_i, 8);
-  EXPECT_EQ(find_image(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);  // still the added look
+  EXPECT_EQ(image_at(p.h.app.draw_list(), "mylist_spr", 420)->frame, 1);  // still the added look
   p.h.tap(420, 110);  // song 8 is marked 0: it stays out
   EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 8), 0);
   EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 7), 1);
@@ -356,7 +344,7 @@ TEST(PlayerDraw, TextsOnlyOnceTheLengthIsKnown) {
   EXPECT_EQ(elapsed->font, FontId::number);
   EXPECT_EQ(remaining->font, FontId::number);
   EXPECT_NEAR(p.m().rate, 0.25, 1e-9);
-  EXPECT_NEAR(find_image(d, "knob_spr", 90 + 525 * 0.25f)->y, 757, 0);
+  EXPECT_NEAR(image_at(d, "knob_spr", 90 + 525 * 0.25f)->y, 757, 0);
 }
 
 TEST(PlayerDraw, FadesInOverTheBrighterOverlayWithClockAndNetwork) {
@@ -368,17 +356,17 @@ TEST(PlayerDraw, FadesInOverTheBrighterOverlayWithClockAndNetwork) {
   p.h.frames(1);
   const DrawList& d = p.h.app.draw_list();
   EXPECT_NEAR(m.alpha_music, 0.52, 1e-9);
-  EXPECT_NEAR(find_image(d, "background_spr", 0)->alpha, 0.7, 1e-6);
-  const DrawItem* picture = find_image(d, "music_spr", 16);
+  EXPECT_NEAR(image_at(d, "background_spr", 0)->alpha, 0.7, 1e-6);
+  const DrawItem* picture = image_at(d, "music_spr", 16);
   ASSERT_NE(picture, nullptr);
   EXPECT_EQ(picture->y, 174);
   EXPECT_NEAR(picture->alpha, 0.52 * 0.5 + 0.2, 1e-6);
-  EXPECT_EQ(find_image(d, "network_spr", 500)->frame, 1);
+  EXPECT_EQ(image_at(d, "network_spr", 500)->frame, 1);
   const DrawItem* clock = text_at(d, 580, 20);
   ASSERT_NE(clock, nullptr);
   EXPECT_EQ(clock->font, FontId::number);
-  EXPECT_EQ(find_image(d, "header_spr", 0), nullptr);  // no header on the player
-  const DrawItem* previous = find_image(d, "next_spr", 202);
+  EXPECT_EQ(image_at(d, "header_spr", 0), nullptr);  // no header on the player
+  const DrawItem* previous = image_at(d, "next_spr", 202);
   ASSERT_NE(previous, nullptr);
   EXPECT_EQ(previous->xscale, -1);
 }

@@ -38,16 +38,12 @@ void open_storage(Harness& h) {
 int count_images(const Harness& h, const std::string& name) { return static_cast<int>(drawn(h, name).size()); }
 
 bool text_drawn(const Harness& h, const std::string& text, float x, float y) {
-  for (const DrawItem& d : h.app.draw_list().items())
-    if (d.op == DrawItem::Op::text && d.text == text && d.x == x && d.y == y) return true;
-  return false;
+  return find_drawn(h.app.draw_list(), [&](const DrawItem& d) {
+           return d.op == DrawItem::Op::text && d.text == text && d.x == x && d.y == y;
+         }) != nullptr;
 }
 
-const DrawItem* text_at(const Harness& h, float x, float y) {
-  for (const DrawItem& d : h.app.draw_list().items())
-    if (d.op == DrawItem::Op::text && d.x == x && d.y == y) return &d;
-  return nullptr;
-}
+const DrawItem* text_at(const Harness& h, float x, float y) { return testing::text_at(h.app.draw_list(), x, y); }
 
 // Picks a group on one of the group sub-pages and comes back to sub-page "main".
 void choose_group(Harness& h, float selector_y, int group, float back_y) {
