@@ -101,4 +101,10 @@ inline std::filesystem::path fixture(const std::string& name) {
   return std::filesystem::path(MURATTAL_TEST_DIR) / "fixtures" / name;
 }
 
+// The app's art folder in the source tree.
+inline std::filesystem::path assets_dir() { return std::filesystem::path(MURATTAL_TEST_DIR) / ".." / "assets"; }
+
+// The text holds part somewhere.
+inline bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
 }  // namespace murattal::test

@@ -28,8 +28,8 @@ struct Download : Harness {
   Globals& g() { return app.g; }
   // The first two songs of the group, in an archive whose size becomes the
   // group's expected size.
-  fs::path archive(int group, std::vector<test::ZipItem> extra = {}) {
-    std::vector<test::ZipItem> items = extra;
+  fs::path archive(int group) {
+    std::vector<test::ZipItem> items;
     for (int k = 0; k < 2; ++k)
       items.push_back({song_path(g(), g().songer_i_start[group] + k), test::song_bytes(k)});
     const fs::path file = host / ("part" + std::to_string(group + 1) + ".zip");

@@ -7,27 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "platform/art.h"
+#include "test_util.h"
 
 namespace murattal {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kImages = fs::path(MURATTAL_TEST_DIR) / ".." / "assets" / "images";
-
-std::string read_text(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+const fs::path kImages = test::assets_dir() / "images";
 
 // The number of pixels with any coverage when the file is rasterised at w x h,
 // or -1 when it does not load at that size.
@@ -64,7 +56,7 @@ TEST(ArtFiles, EveryFrameExistsAtItsSizeAndDrawsSomething) {
       const std::string stem = std::string(art.name) + "_" + std::to_string(f);
       const fs::path file = kImages / (stem + ".svg");
       std::smatch m;
-      const std::string text = read_text(file);
+      const std::string text = test::slurp(file);
       if (!fs::is_regular_file(file) || !std::regex_search(text, m, size_attr)) {
         ADD_FAILURE() << file << " is missing or has no viewBox, width and height";
         continue;

@@ -74,7 +74,7 @@ TEST(FileWriter, StoreReadsSeeEveryWriteAtOnce) {
   EXPECT_EQ(slurp(dir / "theme"), "[app_alpha]\nvalue = 0.25\n");
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::has;
 
 // The app's start saves three new playlist tables; on a full disk the worker's
 // failures reach the frame thread and are shown once, as a synchronous one is.

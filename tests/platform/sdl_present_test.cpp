@@ -389,7 +389,7 @@ DrawList every_art_image() {
 // and again after a resize; frames drawn then rasterise nothing and show the
 // pixels of art rasterised in the frame.
 TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
-  const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
+  const fs::path assets = test::assets_dir();
   const test::TempDir temp;
   const fs::path& dir = temp.path();
   const fs::path cache = dir / "cache";
@@ -428,7 +428,7 @@ TEST(ArtCacheWorkerTest, FillsAnEmptyCacheSoThatFramesRasteriseNothing) {
 // waiting for the worker or rasterising it themselves; a cache that cannot be
 // written leaves the frames to rasterise; a renderer closed at once stops its worker.
 TEST(ArtCacheWorkerTest, FramesDrawnMeanwhileOrWithoutAUsableCacheShowEveryImage) {
-  const fs::path assets = fs::path(MURATTAL_TEST_DIR) / ".." / "assets";
+  const fs::path assets = test::assets_dir();
   const test::TempDir temp;
   const fs::path& dir = temp.path();
   std::ofstream(dir / "not_a_folder") << "x";

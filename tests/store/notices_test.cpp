@@ -38,7 +38,7 @@ TEST(Notices, EachKindIsTakenOncePerRun) {
   EXPECT_EQ(take_new_notices(n), (std::vector<Notice>{{NoticeKind::unreadable, "e"}}));
 }
 
-bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+using test::has;
 
 // A damaged settings file at start: one message naming the copy, one line for
 // standard error, and nothing more on later frames or restarts.
