@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "catalogue/catalogue.h"
 #include "platform/sim/sim_platform.h"
+#include "sim_app.h"
 #include "timing.h"
 
 namespace fs = std::filesystem;
@@ -19,12 +20,9 @@ namespace {
 
 constexpr double kFrameBudgetUs = 1e6 / 60;
 
-// One frame of the app, as the window's loop runs it.
-void run_frame(SimPlatform& sim, App& app) {
-  sim.begin_frame();
-  app.run_frame();
-  sim.end_frame();
-}
+using bench::frames;
+using bench::run_frame;
+using bench::tap;
 
 // A frame to time: set_up brings a fresh app to it, and every timed frame
 // after that is the scenario's frame (a screen at rest, an animation running).
@@ -34,44 +32,13 @@ struct Scenario {
   void (*set_up)(SimPlatform& sim, App& app);
 };
 
-void frames(SimPlatform& sim, App& app, int n) {
-  for (int k = 0; k < n; ++k) run_frame(sim, app);
-}
-
-void tap(SimPlatform& sim, App& app, float x, float y) {
-  sim.touch_down(x, y);
-  run_frame(sim, app);
-  sim.touch_up();
-  run_frame(sim, app);
-}
-
-// Song files for the first seven rows of the all-groups list, so every row in
-// the band is drawn white and asks for its file.
-void put_first_songs(const App& app) {
-  for (int song = 0; song < 7; ++song) {
-    const fs::path file = app.workdir() / song_path(app.g, song);
-    fs::create_directories(file.parent_path());
-    std::FILE* f = std::fopen(file.c_str(), "wb");
-    if (f) std::fclose(f);
-  }
-}
-
-void all_songs(SimPlatform& sim, App& app) {
-  frames(sim, app, 200);
-  put_first_songs(app);
-  tap(sim, app, 300, 400);
-  frames(sim, app, 60);
-}
-
 constexpr Scenario kScenarios[] = {
     {"main", "main menu after the splash", [](SimPlatform& sim, App& app) { frames(sim, app, 200); }},
-    {"all_songs", "all songs, all groups, seven rows in the band", all_songs},
+    {"all_songs", "all songs, all groups, seven rows in the band", bench::open_all_songs},
     {"all_songs_search", "all songs, all groups, search open with a typed text, seven rows in the band",
      [](SimPlatform& sim, App& app) {
-       all_songs(sim, app);
-       tap(sim, app, 310, 240);
-       sim.type("ال");
-       frames(sim, app, 60);
+       bench::open_all_songs(sim, app);
+       bench::open_search(sim, app);
      }},
 };
 

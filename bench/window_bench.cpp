@@ -28,6 +28,7 @@
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sim/sim_platform.h"
+#include "sim_app.h"
 
 namespace fs = std::filesystem;
 using namespace murattal;
@@ -149,21 +150,7 @@ double start_to_present(const std::vector<std::string>& args, const std::string&
   return d.count();
 }
 
-// n frames on the simulated platform, as the window's loop runs them.
-void sim_frames(SimPlatform& sim, App& app, int n) {
-  for (int k = 0; k < n; ++k) {
-    sim.begin_frame();
-    app.run_frame();
-    sim.end_frame();
-  }
-}
-
-void sim_tap(SimPlatform& sim, App& app, float x, float y) {
-  sim.touch_down(x, y);
-  sim_frames(sim, app, 1);
-  sim.touch_up();
-  sim_frames(sim, app, 1);
-}
+using bench::frames;
 
 // The busiest list frame: all songs of all groups, the search open with a typed
 // text, seven present rows in the band.
@@ -171,17 +158,8 @@ DrawList all_songs_search_frame(const fs::path& workdir) {
   fs::create_directories(workdir);
   SimPlatform sim(OsType::linux, false, 1700000000);
   App app(sim, workdir);
-  sim_frames(sim, app, 200);
-  for (int song = 0; song < 7; ++song) {
-    const fs::path file = app.workdir() / song_path(app.g, song);
-    fs::create_directories(file.parent_path());
-    std::ofstream(file).put('\0');
-  }
-  sim_tap(sim, app, 300, 400);
-  sim_frames(sim, app, 60);
-  sim_tap(sim, app, 310, 240);
-  sim.type("ال");
-  sim_frames(sim, app, 60);
+  bench::open_all_songs(sim, app);
+  bench::open_search(sim, app);
   return app.draw_list();
 }
 
@@ -192,7 +170,7 @@ void render_bench(const fs::path& workdir) {
   fs::create_directories(workdir / "menu");
   SimPlatform sim(OsType::linux, false, 1700000000);
   App app(sim, workdir / "menu");
-  sim_frames(sim, app, 200);  // past the splash, on the main menu
+  frames(sim, app, 200);  // past the splash, on the main menu
   const DrawList menu = app.draw_list();
   const DrawList songs = all_songs_search_frame(workdir / "songs");
   const DrawList nothing;
