@@ -86,18 +86,24 @@ std::string plain_number(double v) {
   return text;
 }
 
-constexpr const char* kScriptKeyNames = "escape, space, media-play, media-next, media-prev, return, backspace";
+// The key names of the `key` command and their key codes.
+constexpr std::pair<std::string_view, int> kScriptKeys[] = {
+    {"escape", kKeyEscape},         {"space", kKeySpace},          {"media-play", kKeyMediaPlay},
+    {"media-next", kKeyMediaNext},  {"media-prev", kKeyMediaPrev}, {"return", kKeyReturn},
+    {"backspace", kKeyBackspace},
+};
 
 // The key code of a key name of the `key` command, 0 for an unknown name.
 int script_key_code(std::string_view name) {
-  if (name == "escape") return kKeyEscape;
-  if (name == "space") return kKeySpace;
-  if (name == "media-play") return kKeyMediaPlay;
-  if (name == "media-next") return kKeyMediaNext;
-  if (name == "media-prev") return kKeyMediaPrev;
-  if (name == "return") return kKeyReturn;
-  if (name == "backspace") return kKeyBackspace;
+  for (const auto& [key, code] : kScriptKeys)
+    if (key == name) return code;
   return 0;
+}
+
+std::string script_key_names() {
+  std::string names;
+  for (const auto& [key, code] : kScriptKeys) names += (names.empty() ? "" : ", ") + std::string(key);
+  return names;
 }
 
 std::string range_text(double lo, double hi) { return plain_number(lo) + " to " + plain_number(hi); }
@@ -402,7 +408,7 @@ void ScriptRunner::run(const std::string& raw, int number) {
     sim_.press_key(kKeyBackspace);
   } else if (c == "key") {
     const int code = w.size() == 2 ? script_key_code(w[1]) : 0;
-    if (code == 0) throw ScriptError{"key takes one of: " + std::string(kScriptKeyNames)};
+    if (code == 0) throw ScriptError{"key takes one of: " + script_key_names()};
     sim_.press_key(code);
   } else if (c == "message-ok") {
     need(0);
