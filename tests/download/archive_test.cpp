@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/net/zip_unpacker.h"
+#include "recording_sink.h"
 #include "test_util.h"
 #include "zip_maker.h"
 
@@ -270,19 +271,7 @@ TEST(UnpackZip, TruncatedOrForeignBytesOpenAsNothing) {
   }
 }
 
-struct RecordingSink final : EventSink {
-  std::vector<HttpEvent> http;
-  std::vector<UnzipEvent> unzip;
-  std::mutex mutex;
-  void post_http(HttpEvent e) override {
-    std::lock_guard lock(mutex);
-    http.push_back(std::move(e));
-  }
-  void post_unzip(UnzipEvent e) override {
-    std::lock_guard lock(mutex);
-    unzip.push_back(e);
-  }
-};
+using test::RecordingSink;
 
 TEST(ZipUnpacker, InTheCallReportsFilesWrittenBeforeReturning) {
   Dirs d;

@@ -14,6 +14,7 @@
 #include "download/download.h"
 #include "platform/net/curl_http.h"
 #include "platform/net/zip_unpacker.h"
+#include "recording_sink.h"
 #include "test_server.h"
 #include "zip_maker.h"
 
@@ -32,28 +33,7 @@ HttpOptions quick() {
   return o;
 }
 
-struct Sink final : EventSink {
-  std::mutex mutex;
-  std::vector<HttpEvent> events;
-  void post_http(HttpEvent e) override {
-    std::lock_guard lock(mutex);
-    events.push_back(std::move(e));
-  }
-  void post_unzip(UnzipEvent) override {}
-  // The last event of the request once it has ended; nullopt if it never did.
-  std::optional<HttpEvent> end_of(int id, std::chrono::seconds limit) {
-    const auto until = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < until) {
-      {
-        std::lock_guard lock(mutex);
-        for (const HttpEvent& e : events)
-          if (e.id == id && e.status != HttpEvent::kInProgress) return e;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return std::nullopt;
-  }
-};
+using Sink = test::RecordingSink;
 
 // Files whose names mark them as partial, anywhere under dir.
 std::vector<std::string> partial_files(const fs::path& dir) {
