@@ -181,13 +181,18 @@ class Canvas {
   std::unique_ptr<Renderer> renderer_;
 };
 
+// An art folder in dir whose back_spr frame 0 is a 100 x 100 image of shape.
+void put_back_art(const fs::path& dir, const std::string& shape) {
+  fs::create_directories(dir / "images");
+  std::ofstream(dir / "images" / "back_spr_0.svg")
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)" << shape
+      << "</svg>";
+}
+
 TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
   const test::TempDir temp;
   const fs::path& dir = temp.path();
-  fs::create_directories(dir / "images");
-  std::ofstream(dir / "images" / "back_spr_0.svg")
-      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
-      << R"(<circle cx="50" cy="50" r="45" fill="#ffcc00"/></svg>)";
+  put_back_art(dir, R"(<circle cx="50" cy="50" r="45" fill="#ffcc00"/>)");
 
   auto base = [] {
     DrawList d;
@@ -230,10 +235,7 @@ TEST(RegionRedrawTest, ChangedRegionsMatchAWholeRedraw) {
 TEST(RegionRedrawTest, ArtFadingFrameByFrameTakesEachOpacity) {
   const test::TempDir temp;
   const fs::path& dir = temp.path();
-  fs::create_directories(dir / "images");
-  std::ofstream(dir / "images" / "back_spr_0.svg")
-      << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
-      << R"(<rect width="100" height="100" fill="#ffffff"/></svg>)";
+  put_back_art(dir, R"(<rect width="100" height="100" fill="#ffffff"/>)");
   Canvas canvas(dir);
   // More opacities than faded copies are kept, then back through the first ones.
   for (int step : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 3, 1, 16}) {
