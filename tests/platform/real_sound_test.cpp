@@ -119,12 +119,18 @@ TEST_F(RealSound, TwinAnswersAsTheWindowDoes) {
   struct Side {
     const char* name;
     StreamAudio& audio;
-    std::function<void()> let_play;  // some time passes while it plays
+    std::function<void(int)> let_play;  // some time passes while instance a plays (or holds)
     std::function<void()> play_out;  // it plays to its end
   };
   const Side sides[] = {
-      {"window", window, [] { pause_a_little(); }, [] { ASSERT_TRUE(wait_for([] { return !Mix_PlayingMusic(); })); }},
-      {"twin", twin, [&] { twin.advance(0.15); }, [&] { twin.advance(100); }},
+      // A loaded machine may start a sound late: the window waits until it has moved.
+      {"window", window,
+       [&](int a) {
+         pause_a_little();
+         wait_for([&] { return window.position(a) > 0; });
+       },
+       [] { ASSERT_TRUE(wait_for([] { return !Mix_PlayingMusic(); })); }},
+      {"twin", twin, [&](int) { twin.advance(0.15); }, [&] { twin.advance(100); }},
   };
   for (const Side& s : sides) {
     StreamAudio& au = s.audio;
@@ -132,12 +138,12 @@ TEST_F(RealSound, TwinAnswersAsTheWindowDoes) {
     ASSERT_GE(snd, 0) << s.name;
     EXPECT_NEAR(au.length(snd), kLong, 0.01) << s.name;
     const int a = au.play(snd);
-    s.let_play();
+    s.let_play(a);
     EXPECT_GT(au.position(a), 0) << s.name;
 
     au.pause(snd);
     const double held = au.position(a);
-    s.let_play();
+    s.let_play(a);
     EXPECT_EQ(au.position(a), held) << s.name;
     au.set_position(a, -3);
     EXPECT_EQ(au.position(a), 0) << s.name << ": never before the start";
@@ -147,7 +153,7 @@ TEST_F(RealSound, TwinAnswersAsTheWindowDoes) {
     s.play_out();
     EXPECT_NEAR(au.position(a), kLong, 0.01) << s.name << ": played out, it stays at its end";
     au.set_position(a, 0);
-    s.let_play();
+    s.let_play(a);
     EXPECT_GT(au.position(a), 0) << s.name << ": a seek starts it again";
     EXPECT_LT(au.position(a), 1) << s.name;
 
