@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/app.h"
-#include "platform/file_writer.h"
+#include "platform/disk/file_writer.h"
 #include "platform/sim/sim_platform.h"
 
 namespace fs = std::filesystem;

@@ -11,7 +11,7 @@
 #include "app/app.h"
 #include "app/workdir.h"
 #include "platform/ad_preview.h"
-#include "platform/file_writer.h"
+#include "platform/disk/file_writer.h"
 #include "platform/net/curl_http.h"
 #include "platform/net/zip_unpacker.h"
 #include "platform/recording_ad_sdk.h"

@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "download/download.h"
-#include "platform/file_writer.h"
 #include "state/screen_states.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
@@ -31,7 +30,7 @@ std::deque<Event> Inbox::take() {
   return std::exchange(events_, {});
 }
 
-App::App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer,
+App::App(Platform& platform, const std::filesystem::path& workdir, StoreWriter* writer,
          AppSettings settings)
     : platform_(platform), folder_(workdir, StoreIo{writer, &notices.pending}), settings_(std::move(settings)) {
   if (settings_.server.empty() || settings_.server.back() != '/') settings_.server += '/';
@@ -101,13 +100,13 @@ void App::deliver(const Event& e) {
     if (scene == Scene::main && main->state == kStateSongShow) show_OpenAd_resume(g, platform_);
   } else if (const auto* http = std::get_if<HttpEvent>(&e)) {
     if (scene == Scene::main) {
-      Ui u = ui(*main);
-      download_http_event(u, *http);
+      DownloadScope d{g, *main, platform_, folder_, *this};
+      download_http_event(d, *http);
     }
   } else if (const auto* unzip = std::get_if<UnzipEvent>(&e)) {
     if (scene == Scene::main) {
-      Ui u = ui(*main);
-      download_unpacked(u, *unzip);
+      DownloadScope d{g, *main, platform_, folder_, *this};
+      download_unpacked(d, *unzip);
     }
   }
 }

@@ -15,7 +15,7 @@
 #include "ads/ads.h"
 #include "state/globals.h"
 #include "state/notices.h"
-#include "app/main_app.h"
+#include "state/main_app.h"
 #include "catalogue/catalogue.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
@@ -63,7 +63,7 @@ class App final : public SceneRequests {
  public:
   // Without a writer every file is written before the store call returns (the
   // simulated twin, so scripts stay deterministic).
-  App(Platform& platform, const std::filesystem::path& workdir, FileWriter* writer = nullptr,
+  App(Platform& platform, const std::filesystem::path& workdir, StoreWriter* writer = nullptr,
       AppSettings settings = {});
   App(const App&) = delete;  // the data folder points at this object's notices
   App& operator=(const App&) = delete;

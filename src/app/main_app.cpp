@@ -1,8 +1,11 @@
 // Main_app_obj's creation, frame update (pulse, scroll limit, scroller), frame
 // draw (theme, the screen the state selects, grow-in) and timers.
 #include "app/app.h"
+#include "app/titles.h"
 #include "download/download.h"
+#include "input/scroller.h"
 #include "platform/art.h"
+#include "playback/audio_adapter.h"
 #include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "store/settings.h"

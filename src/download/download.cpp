@@ -14,24 +14,24 @@ namespace {
 
 // A finished download that cannot be used, a failed request or another request's
 // event: the download ends with the message and a fresh main scene.
-void end_with_error(Ui& ui, std::string_view message = kDownloadErrorMessage) {
-  ui.m.downloading = 0;
-  ui.platform.show_message(std::string(message));
-  ui.scenes.restart_main_scene();
+void end_with_error(DownloadScope& d, std::string_view message = kDownloadErrorMessage) {
+  d.m.downloading = 0;
+  d.platform.show_message(std::string(message));
+  d.scenes.restart_main_scene();
 }
 
-void finished(Ui& ui, const HttpEvent& e) {
-  MainApp& m = ui.m;
+void finished(DownloadScope& d, const HttpEvent& e) {
+  MainApp& m = d.m;
   m.lc_path = e.path;
   if (m.unpacking != 0) return;  // this archive is already being unpacked
   std::error_code ec;
-  const auto size = fs::file_size(ui.workdir / m.lc_path, ec);
+  const auto size = fs::file_size(d.workdir / m.lc_path, ec);
   const int group = m.download_artist;
-  if (ec || !valid_group(ui.g, group) || size < static_cast<std::uintmax_t>(std::max(0, ui.g.fileSize[group]))) {
-    end_with_error(ui);
+  if (ec || !valid_group(d.g, group) || size < static_cast<std::uintmax_t>(std::max(0, d.g.fileSize[group]))) {
+    end_with_error(d);
     return;
   }
-  m.unzip_request = ui.platform.unzipper().unzip(ui.workdir / m.lc_path, ui.workdir, ui.g.foldername[group]);
+  m.unzip_request = d.platform.unzipper().unzip(d.workdir / m.lc_path, d.workdir, d.g.foldername[group]);
   m.unpacking = 1;
 }
 
@@ -51,11 +51,11 @@ void send_archive_request(const Globals& g, MainApp& m, Platform& p, const fs::p
   m.http_return = p.http().download(url, workdir, std::string(kArchiveFile));
 }
 
-void download_http_event(Ui& ui, const HttpEvent& e) {
-  MainApp& m = ui.m;
-  if (!ui.platform.online() || m.downloading == 0) return;
+void download_http_event(DownloadScope& d, const HttpEvent& e) {
+  MainApp& m = d.m;
+  if (!d.platform.online() || m.downloading == 0) return;
   if (e.id != m.http_return) {
-    end_with_error(ui, kCannotStartMessage);
+    end_with_error(d, kCannotStartMessage);
     return;
   }
   if (e.done && e.total) {
@@ -65,25 +65,25 @@ void download_http_event(Ui& ui, const HttpEvent& e) {
     if (*e.total > 0) m.ratio_download = std::clamp(*e.done / *e.total, 0.0, 1.0);
   }
   if (e.status == HttpEvent::kFinished)
-    finished(ui, e);
+    finished(d, e);
   else if (e.status == HttpEvent::kFailed)
-    end_with_error(ui);
+    end_with_error(d);
 }
 
-void download_unpacked(Ui& ui, const UnzipEvent& e) {
-  MainApp& m = ui.m;
+void download_unpacked(DownloadScope& d, const UnzipEvent& e) {
+  MainApp& m = d.m;
   if (m.unpacking == 0 || e.id != m.unzip_request) return;
   m.unpacking = 0;
   if (e.extracted < 1) {
-    end_with_error(ui);
+    end_with_error(d);
     return;
   }
-  show_promo(ui.g, ui.platform);
-  ui.platform.set_power_saving(true);
+  show_promo(d.g, d.platform);
+  d.platform.set_power_saving(true);
   m.downloading = 0;
   std::error_code ec;
-  fs::remove(ui.workdir / m.lc_path, ec);
-  ui.scenes.restart_main_scene();
+  fs::remove(d.workdir / m.lc_path, ec);
+  d.scenes.restart_main_scene();
 }
 
 }  // namespace murattal

@@ -7,10 +7,11 @@
 #include <filesystem>
 #include <string_view>
 
-#include "app/main_app.h"
 #include "platform/services.h"
-#include "screens/ui.h"
 #include "state/globals.h"
+#include "state/main_app.h"
+#include "state/scene_requests.h"
+#include "store/data_folder.h"
 
 namespace murattal {
 
@@ -30,11 +31,21 @@ void start_download(MainApp& m, Platform& p, int group);
 void send_archive_request(const Globals& g, MainApp& m, Platform& p,
                           const std::filesystem::path& workdir);
 
+// What the download's steps work with: the state, the platform, the data folder
+// and the restarts.
+struct DownloadScope {
+  Globals& g;
+  MainApp& m;
+  Platform& platform;
+  const DataFolder& workdir;
+  SceneRequests& scenes;
+};
+
 // One HTTP event, in the order of the download's steps.
-void download_http_event(Ui& ui, const HttpEvent& e);
+void download_http_event(DownloadScope& d, const HttpEvent& e);
 
 // The end of the archive's unpacking.
-void download_unpacked(Ui& ui, const UnzipEvent& e);
+void download_unpacked(DownloadScope& d, const UnzipEvent& e);
 
 
 }  // namespace murattal

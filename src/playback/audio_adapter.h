@@ -6,16 +6,10 @@
 #include <string>
 
 #include "platform/services.h"
-#include "state/fields.h"
 #include "state/frame_timers.h"
+#include "state/main_app.h"
 
 namespace murattal {
-
-// The current stream and its playing instance (streaming back end only).
-struct AudioHandles {
-  int snd = -1;
-  int a = -1;
-};
 
 // Frames between the start of a song and the reading of its length.
 inline constexpr int kLengthDelayFrames = 5;
@@ -38,11 +32,5 @@ double track_position(Platform& p, const AudioHandles& h);
 void set_track_position(Platform& p, const AudioHandles& h, double seconds);
 void pause_track(Platform& p, const AudioHandles& h);
 void resume_track(Platform& p, const AudioHandles& h);
-
-// Every field under its own name, for the dump.
-inline constexpr auto kAudioHandlesFields = std::make_tuple(
-    field("snd", &AudioHandles::snd),
-    field("a", &AudioHandles::a));
-static_assert(lists_every_member<AudioHandles>(kAudioHandlesFields));
 
 }  // namespace murattal

@@ -3,23 +3,14 @@
 // engine; the two restarts reach it through SceneRequests.
 #pragma once
 
-#include "app/main_app.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "state/globals.h"
+#include "state/main_app.h"
+#include "state/scene_requests.h"
 #include "store/data_folder.h"
 
 namespace murattal {
-
-// Restarts a screen may ask for; they take effect at the end of the frame.
-class SceneRequests {
- public:
-  virtual void restart_main_scene() = 0;
-  virtual void restart_application() = 0;
-
- protected:
-  ~SceneRequests() = default;
-};
 
 struct Ui {
   Globals& g;

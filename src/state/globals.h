@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "state/fields.h"
-#include "store/playlist_table.h"
+#include "state/playlist_table.h"
 
 namespace murattal {
 

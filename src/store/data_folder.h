@@ -5,16 +5,40 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "state/notices.h"
 
 namespace murattal {
 
-class FileWriter;
+// What the store needs of a write-behind writer; the background writer of the
+// window mode implements it, the twin has none.
+class StoreWriter {
+ public:
+  // A change handed over and not yet on disk, as reads must see it.
+  struct Pending {
+    bool removed = false;  // the file is to be removed
+    std::string bytes;     // the content, when not removed
+  };
+
+  // Hand over the new content of `file`, or its removal. Never waits for the disk.
+  virtual void put(const std::filesystem::path& file, std::string bytes) = 0;
+  virtual void remove(const std::filesystem::path& file) = 0;
+  // The newest change of `file` not yet stored; nullopt when the disk is current.
+  virtual std::optional<Pending> pending(const std::filesystem::path& file) const = 0;
+  // Waits until every change handed over is stored or has failed.
+  virtual void flush() = 0;
+  // Files whose write failed since the last call, oldest first.
+  virtual std::vector<std::filesystem::path> take_failures() = 0;
+
+ protected:
+  ~StoreWriter() = default;
+};
 
 struct StoreIo {
-  FileWriter* writer = nullptr;           // none: every write is made before the call returns
+  StoreWriter* writer = nullptr;           // none: every write is made before the call returns
   std::vector<Notice>* notices = nullptr;  // none: notices are dropped
 };
 

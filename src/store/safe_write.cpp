@@ -13,7 +13,6 @@
 #include <random>
 #include <system_error>
 
-#include "platform/file_writer.h"
 #include "store/notice_sink.h"
 
 namespace murattal {

@@ -6,6 +6,7 @@
 
 #include "harness.h"
 #include "input/touch.h"
+#include "playback/audio_adapter.h"
 
 namespace murattal::testing {
 namespace {

@@ -20,11 +20,11 @@
 #include <sstream>
 
 #include "app/headless.h"
-#include "platform/file_writer.h"
+#include "platform/disk/file_writer.h"
 #include "platform/settings_drag.h"
 #include "store/data_folder_lock.h"
 #include "store/ini_file.h"
-#include "store/playlist_table.h"
+#include "state/playlist_table.h"
 #include "store/playlists.h"
 #include "store/safe_write.h"
 #include "store/settings.h"

@@ -1,7 +1,7 @@
 // The write-behind file writer on a real folder: the newest content of each file
 // wins and reaches the disk whole, reads see a change before the disk does,
 // failures come back as the app's notices, and the app's flushes store a drag.
-#include "platform/file_writer.h"
+#include "platform/disk/file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -15,6 +15,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sim/sim_platform.h"
+#include "playback/audio_adapter.h"
 #include "recitation.h"
 #include "test_util.h"
 

@@ -10,6 +10,7 @@
 #include "store/ini_file.h"
 #include "store/playlists.h"
 #include "store/settings.h"
+#include "playback/audio_adapter.h"
 
 namespace murattal::testing {
 namespace {

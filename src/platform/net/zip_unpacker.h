@@ -1,5 +1,5 @@
 // The real unpacking: zip archives read with libzip, entry by entry and in
-// chunks, through the checks of download/archive.h. Either on a worker thread
+// chunks, through the checks of store/archive.h. Either on a worker thread
 // (the window, and headless with the real network, so the frame thread keeps
 // drawing) or inside the call (headless on the simulated network, so a run is
 // deterministic); the result is posted to the attached sink.
@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "download/archive.h"
+#include "store/archive.h"
 #include "platform/services.h"
 
 namespace murattal {

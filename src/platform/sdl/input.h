@@ -3,7 +3,7 @@
 
 #include <SDL.h>
 
-#include "input/input_state.h"
+#include "platform/input_state.h"
 
 namespace murattal {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "input/input_state.h"
+#include "platform/input_state.h"
 #include "platform/sdl/canvas_map.h"
 #include "platform/sdl/renderer.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "input/input_state.h"
+#include "platform/input_state.h"
 #include "platform/recording_ad_sdk.h"
 #include "platform/services.h"
 

@@ -32,7 +32,7 @@
 #include <system_error>
 #include <vector>
 
-#include "download/archive.h"
+#include "store/archive.h"
 #include "fuzz.h"
 
 using namespace murattal;

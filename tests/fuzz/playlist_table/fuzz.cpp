@@ -4,7 +4,7 @@
 
 #include "fuzz.h"
 #include "store/ini_file.h"
-#include "store/playlist_table.h"
+#include "state/playlist_table.h"
 
 using namespace murattal;
 

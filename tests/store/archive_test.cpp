@@ -1,15 +1,15 @@
 // Safe unpacking: entry names and types, the streaming size and CRC check, and
 // the unpack loop, over an in-memory reader and over real zip bytes (libzip).
-#include "download/archive.h"
+#include "store/archive.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "platform/net/zip_unpacker.h"
-#include "recording_sink.h"
+#include "download/recording_sink.h"
 #include "test_util.h"
-#include "zip_maker.h"
+#include "download/zip_maker.h"
 
 namespace murattal {
 namespace {

@@ -1,4 +1,4 @@
-#include "input/input_state.h"
+#include "platform/input_state.h"
 
 #include <algorithm>
 

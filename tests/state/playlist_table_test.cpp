@@ -1,6 +1,6 @@
 // Tests of the playlist table: exact one-line round trip, strict parsing of damaged
 // or foreign text, and the stable descending sort with texts after numbers.
-#include "store/playlist_table.h"
+#include "state/playlist_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "download/archive.h"
+#include "store/archive.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -11,16 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "store/data_folder.h"
+
 namespace murattal {
 
-class FileWriter {
+class FileWriter final : public StoreWriter {
  public:
-  // A change handed over and not yet on disk, as reads must see it.
-  struct Pending {
-    bool removed = false;  // the file is to be removed
-    std::string bytes;     // the content, when not removed
-  };
-
   FileWriter();  // starts the worker
   ~FileWriter();  // stores everything handed over, then stops the worker
   FileWriter(const FileWriter&) = delete;
@@ -29,18 +25,18 @@ class FileWriter {
   // Hand over the new content of `file`, or its removal. Never waits for the disk.
   // A file's newest change replaces an older one the worker has not started on,
   // so a burst of writes of one file costs one write at the end.
-  void put(const std::filesystem::path& file, std::string bytes);
-  void remove(const std::filesystem::path& file);
+  void put(const std::filesystem::path& file, std::string bytes) override;
+  void remove(const std::filesystem::path& file) override;
 
   // The newest change of `file` not yet stored; nullopt when the disk is current.
-  std::optional<Pending> pending(const std::filesystem::path& file) const;
+  std::optional<Pending> pending(const std::filesystem::path& file) const override;
 
   // Waits until every change handed over is stored or has failed.
-  void flush();
+  void flush() override;
 
   // Files whose write failed since the last call, oldest first. A failed change
   // is dropped, so reads see the file as it is on disk.
-  std::vector<std::filesystem::path> take_failures();
+  std::vector<std::filesystem::path> take_failures() override;
 
  private:
   struct Shared;

@@ -2,7 +2,7 @@
 // SDL events through the SDL back end under the dummy video driver) and the
 // simulated twin (its scripted input). Both must see the same frames.
 
-#include "input/input_state.h"
+#include "platform/input_state.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -5,17 +5,28 @@
 
 #include <string>
 
-#include "app/titles.h"
-#include "input/scroller.h"
 #include "platform/types.h"
-#include "playback/audio_adapter.h"
 #include "state/fields.h"
 #include "state/frame_timers.h"
+#include "state/scroller.h"
+#include "state/titles.h"
 
 namespace murattal {
 
 // The maker's page, opened by the about screen: a build setting.
 inline constexpr std::string_view kMakerPageUrl = MURATTAL_MAKER_PAGE_URL;
+
+// The current stream and its playing instance (streaming back end only).
+struct AudioHandles {
+  int snd = -1;
+  int a = -1;
+};
+
+// The audio handles under their own names, for the dump.
+inline constexpr auto kAudioHandlesFields = std::make_tuple(
+    field("snd", &AudioHandles::snd),
+    field("a", &AudioHandles::a));
+static_assert(lists_every_member<AudioHandles>(kAudioHandlesFields));
 
 struct MainApp {
   std::string state = "main";

@@ -1,7 +1,7 @@
 // The write-behind worker: one thread storing the newest content of each changed
 // file in the order the files were first changed. The lock is never held during
 // disk work, so the frame thread waits at most for a map update.
-#include "platform/file_writer.h"
+#include "platform/disk/file_writer.h"
 
 #include <condition_variable>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The playlist table: cell access, the descending sort and the one-line JSON form.
 // Called by the playlist code and the screens; does no file I/O.
-#include "store/playlist_table.h"
+#include "state/playlist_table.h"
 
 #include <algorithm>
 #include <cmath>
