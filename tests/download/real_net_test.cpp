@@ -28,8 +28,8 @@ using Reply = TestServer::Reply;
 // Short time-outs so a stalled server fails in about a second.
 HttpOptions quick() {
   HttpOptions o;
-  o.connect_seconds = 2;
-  o.low_speed_seconds = 1;
+  o.connect_time = std::chrono::seconds(2);
+  o.stall_time = std::chrono::seconds(1);
   return o;
 }
 
@@ -111,16 +111,29 @@ TEST(CurlHttp, TwoRequestsForOneFileKeepTheirOwnPartialFiles) {
   EXPECT_TRUE(partial_files(dir.path()).empty());
 }
 
-TEST(CurlHttp, DefaultTimeOutsEndAStalledServer) {
-  TestServer server({{"/stall.zip", {Reply::stall, test::song_bytes(3, 10000)}}});
+TEST(CurlHttp, TheDefaultStallRuleEndsAStalledServerAndSparesASlowOne) {
+  // The defaults a user gets, on a clock twenty times faster: 0.5 s to connect,
+  // stretches of 0.75 s.
+  HttpOptions faster;
+  faster.connect_time /= 20;
+  faster.stall_time /= 20;
+  // The slow body takes a second, longer than a stretch, yet brings its bytes in each.
+  const std::string slow = test::song_bytes(4, 2000);
+  TestServer stalling({{"/a.zip", {Reply::stall, test::song_bytes(3, 10000)}}});
+  TestServer trickling({{"/a.zip", {Reply::trickle, slow}}});
   auto sink = std::make_shared<Sink>();
-  CurlHttp http;  // the defaults a user gets
+  CurlHttp http(faster);
   http.attach(sink);
-  TempFolder dir;
-  const int id = http.download(server.base() + "stall.zip", dir.path(), "temp.zip");
-  const auto end = sink->end_of(id, std::chrono::seconds(60));
-  ASSERT_TRUE(end) << "a stalled server held the request";
-  EXPECT_EQ(end->status, HttpEvent::kFailed);
+  TempFolder stall_dir, slow_dir;
+  const int stalled = http.download(stalling.base() + "a.zip", stall_dir.path(), "temp.zip");
+  const int slowed = http.download(trickling.base() + "a.zip", slow_dir.path(), "temp.zip");
+  const auto failed = sink->end_of(stalled, std::chrono::seconds(30));
+  ASSERT_TRUE(failed) << "a stalled server held the request";
+  EXPECT_EQ(failed->status, HttpEvent::kFailed);
+  const auto finished = sink->end_of(slowed, std::chrono::seconds(30));
+  ASSERT_TRUE(finished) << "a slow server held the request";
+  EXPECT_EQ(finished->status, HttpEvent::kFinished);
+  EXPECT_EQ(test::slurp(slow_dir / "temp.zip"), slow);
 }
 
 // The whole app with the real HTTP back end and the unpacking worker.

@@ -25,6 +25,7 @@ class TestServer {
     not_found,       // 404
     close_mid_body,  // announces the body, sends half of it and hangs up
     stall,           // announces the body, sends half of it and goes silent
+    trickle,         // sends the body 100 bytes at a time, 50 ms apart: slow, never stalled
     long_length,     // announces more than it sends, then hangs up
     short_length,    // announces less than it sends
     redirect,        // 302 to the body's text
@@ -133,6 +134,13 @@ class TestServer {
         while (!stopping()) {
           pollfd p{fd, POLLIN, 0};
           if (::poll(&p, 1, 20) > 0 && ::recv(fd, buf, sizeof buf, 0) <= 0) break;
+        }
+        break;
+      case Reply::trickle:
+        send_all(fd, head(n));
+        for (std::size_t at = 0; at < n && !stopping(); at += 100) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          send_all(fd, r.body.substr(at, 100));
         }
         break;
       case Reply::long_length:

@@ -23,6 +23,9 @@ struct CurlHttp::Transfer {
   double done = 0;
   std::optional<double> total;
   std::chrono::steady_clock::time_point last_progress{};
+  // The stall rule's stretch: since when, and the bytes done at its start.
+  std::chrono::steady_clock::time_point stretch_start{};
+  double stretch_bytes = 0;
   std::atomic<bool> finished{false};
   std::thread worker;
   CurlHttp* owner = nullptr;
@@ -107,9 +110,7 @@ void CurlHttp::run(Transfer& t) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, options_.max_redirects);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options_.connect_seconds);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, options_.low_speed_bytes);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, options_.low_speed_seconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connect_time.count()));
     curl_easy_setopt(curl, CURLOPT_USERAGENT, "murattal/" MURATTAL_VERSION);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t.out);
@@ -124,8 +125,21 @@ void CurlHttp::run(Transfer& t) {
           if (tr.owner->stopping_) return 1;  // ends the transfer
           const auto at = std::chrono::steady_clock::now();
           const double done = static_cast<double>(now);
+          // Our own stall rule, as libcurl's speed is a 5 s average in whole seconds:
+          // a stretch ends once it brings its bytes, and one that outlasts stall_time
+          // without them ends the transfer. libcurl calls this at least once a
+          // second while nothing arrives; its count restarts after a redirect.
+          const HttpOptions& o = tr.owner->options_;
+          const double due = static_cast<double>(o.low_speed_bytes) *
+                             std::chrono::duration<double>(o.stall_time).count();
+          if (done < tr.stretch_bytes || done - tr.stretch_bytes >= due) {
+            tr.stretch_start = at;
+            tr.stretch_bytes = done;
+          } else if (at - tr.stretch_start >= o.stall_time) {
+            return 1;
+          }
           if (done == tr.done ||
-              at - tr.last_progress < std::chrono::duration<double>(tr.owner->options_.progress_interval))
+              at - tr.last_progress < std::chrono::duration<double>(o.progress_interval))
             return 0;
           tr.done = done;
           if (total > 0) tr.total = static_cast<double>(total);
@@ -133,6 +147,7 @@ void CurlHttp::run(Transfer& t) {
           if (tr.sink) tr.sink->post_http({tr.id, HttpEvent::kInProgress, tr.done, tr.total, tr.file});
           return 0;
         });
+    t.stretch_start = std::chrono::steady_clock::now();
     result = curl_easy_perform(curl);
     curl_off_t got = 0;
     if (curl_easy_getinfo(curl, CURLINFO_SIZE_DOWNLOAD_T, &got) == CURLE_OK) t.done = static_cast<double>(got);

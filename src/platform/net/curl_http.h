@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -18,9 +19,11 @@
 namespace murattal {
 
 struct HttpOptions {
-  long connect_seconds = 10;    // to open the connection
-  long low_speed_bytes = 100;   // a transfer slower than this many bytes per second...
-  long low_speed_seconds = 15;  // ...for this long has stalled: a dead server fails within 30 s
+  // A server that stops answering fails the request within 30 s: it has
+  // connect_time to accept, and each stall_time must bring low_speed_bytes a second.
+  std::chrono::milliseconds connect_time = std::chrono::seconds(10);
+  std::chrono::milliseconds stall_time = std::chrono::seconds(15);
+  long low_speed_bytes = 100;
   long max_redirects = 5;
   long buffer_bytes = 1024 * 1024;  // libcurl's receive buffer (its default is 16 kB)
   double progress_interval = 1.0 / 60;  // seconds between progress events of a request
