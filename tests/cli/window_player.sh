@@ -2,11 +2,12 @@
 # Drives the real window under a virtual X display with xdotool, as a user would:
 # from the main menu to the all-songs list, onto the row of a real recitation,
 # which plays on the player, and back to the main menu. Sound goes to SDL's disk
-# driver, so the test can tell that the recitation was really heard.
+# driver, so the test can tell that the recitation was really heard; the last
+# picture is held against the headless mode's main menu.
 # $1 is the murattal binary.
 set -u
 bin=${1:?usage: window_player.sh path/to/murattal}
-for tool in xvfb-run xdotool import espeak-ng oggenc od timeout; do
+for tool in xvfb-run xdotool import convert compare espeak-ng oggenc od timeout; do
   command -v "$tool" >/dev/null || { echo "window_player: $tool is not installed" >&2; exit 1; }
 done
 
@@ -38,14 +39,14 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   done
   [ -n "$played" ] || { echo "window_player: the row never played" >&2; kill "$app"; exit 4; }
   sleep 3
-  import -window root "$tmp/player.png"
+  import -window "$WINDOW" "$tmp/player.png"
   tap 67 110               # the player back to the list
   sleep 0.6
   tap 67 50                # the list back to the main menu
   sleep 0.6
   xdotool mousemove --window "$WINDOW" 1 1
   sleep 1
-  import -window root "$tmp/main.png"
+  import -window "$WINDOW" "$tmp/main.png"
   kill "$app"
   wait "$app" 2>/dev/null
   exit 0
@@ -69,4 +70,21 @@ grep -Eq '\["part1/001\.ogg",1[0-9]{9}(\.[0-9]+)?,0(\.0)?\]' "$tmp/work/history.
 [ -s "$tmp/sound.raw" ] || fail "no sound was written"
 loud=$(od -An -v -t d2 -w2 "$tmp/sound.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 1000) n++ } END { print n + 0 }')
 [ "$loud" -gt 1000 ] || fail "the recitation was not heard ($loud loud samples)"
-echo "window_player: ok ($loud loud samples)"
+# Back on the main menu: the last picture, scaled to the canvas, is much nearer the
+# headless mode's main menu than its all-songs list.
+cat >"$tmp/screens.script" <<SCRIPT
+frames 162
+screenshot $tmp/ref_menu.png
+tap 300 400
+frames 30
+screenshot $tmp/ref_list.png
+SCRIPT
+timeout 60 "$bin" --headless --script "$tmp/screens.script" 2>"$tmp/headless.log" ||
+  fail "the headless mode drew no main menu: $(head -3 "$tmp/headless.log")"
+convert "$tmp/main.png" -resize '720x1280!' "$tmp/main_canvas.png" || fail "cannot read the last picture"
+distance() { compare -metric RMSE "$tmp/main_canvas.png" "$1" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'; }
+to_menu=$(distance "$tmp/ref_menu.png")
+to_list=$(distance "$tmp/ref_list.png")
+awk -v m="$to_menu" -v l="$to_list" 'BEGIN { exit !(m != "" && l != "" && m * 2 < l) }' ||
+  fail "the window did not come back to the main menu (distance to the menu '$to_menu', to the list '$to_list')"
+echo "window_player: ok ($loud loud samples; back on the main menu, distance $to_menu against $to_list)"
