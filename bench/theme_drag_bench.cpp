@@ -28,7 +28,7 @@ constexpr int kRounds = 15;
 struct SettingsApp {
   SettingsApp(const fs::path& dir, FileWriter* writer) : sim(OsType::linux, false, 1700000000), app(sim, dir, writer) {
     for (int k = 0; k < 161; ++k) frame();
-    app.main->state = "setting";
+    app.main->state = Screen::setting;
     for (int k = 0; k < 120; ++k) frame();
   }
   void frame() {

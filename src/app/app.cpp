@@ -97,7 +97,7 @@ void App::deliver(const Event& e) {
     // closes after the splash still settles it.
     Consent_social(g, platform_, sdk->report);
   } else if (std::holds_alternative<ResumeEvent>(e)) {
-    if (scene == Scene::main && main->state == kStateSongShow) show_OpenAd_resume(g, platform_);
+    if (scene == Scene::main && main->state == Screen::songShow) show_OpenAd_resume(g, platform_);
   } else if (const auto* http = std::get_if<HttpEvent>(&e)) {
     if (scene == Scene::main) {
       DownloadScope d{g, *main, platform_, folder_, *this};

@@ -89,7 +89,8 @@ class App final : public SceneRequests {
   const DrawList& draw_list() const { return draw_; }
   // What the screens of the main object work with in this frame.
   Ui ui(MainApp& m) {
-    return Ui{g, m, draw_, platform_, platform_.touch(), platform_.keyboard(), folder_, *this};
+    Keyboard& k = platform_.keyboard();
+    return Ui{g, m, draw_, platform_, platform_.touch(), k, folder_, *this, m.state, k.pressed(Key::escape)};
   }
 
   Globals g;

@@ -1,8 +1,11 @@
 #include "app/dump.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <type_traits>
+
+#include "screens/screen_table.h"
 
 namespace murattal {
 
@@ -11,6 +14,10 @@ using nlohmann::json;
 namespace {
 
 json color(Color c) { return json::array({c.r, c.g, c.b}); }
+
+// The list filters' own texts, in the order of ListFilter.
+constexpr std::array<std::string_view, 3> kListFilterNames{"all", "fav", "downloaded"};
+static_assert(kListFilterNames.size() == static_cast<std::size_t>(ListFilter::downloaded) + 1);
 
 const char* halign_name(HAlign h) {
   return h == HAlign::left ? "left" : h == HAlign::center ? "center" : "right";
@@ -31,6 +38,8 @@ void put(json& j, std::string_view name, const auto& value) {
   using T = std::decay_t<decltype(value)>;
   const std::string key(name);
   if constexpr (std::is_same_v<T, Color>) j[key] = color(value);
+  else if constexpr (std::is_same_v<T, Screen>) j[key] = screen_name(value);
+  else if constexpr (std::is_same_v<T, ListFilter>) j[key] = list_filter_name(value);
   else if constexpr (std::is_same_v<T, PlaylistTable>) j[key] = dump_table(value);
   else if constexpr (std::is_same_v<T, FrameTimers>) j[key] = value.left;
   else if constexpr (std::is_same_v<T, Scroller>) put_fields(j, value, kScrollerFields);
@@ -47,6 +56,8 @@ json fields_json(const S& s, const Fields& fields) {
 }
 
 }  // namespace
+
+std::string_view list_filter_name(ListFilter f) { return kListFilterNames[static_cast<std::size_t>(f)]; }
 
 json dump_table(const PlaylistTable& t) {
   json rows = json::array();

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <string_view>
+
 #include "app/app.h"
 #include "platform/sim/sim_platform.h"
 
@@ -14,5 +16,7 @@ nlohmann::json dump_table(const PlaylistTable& t);
 nlohmann::json dump_draw_list(const DrawList& d);
 // Every regular file under dir: its path relative to dir ("part1/001.ogg") to its size in bytes.
 nlohmann::json dump_workdir_files(const std::filesystem::path& dir);
+// A list filter's own text: "all", "fav" or "downloaded".
+std::string_view list_filter_name(ListFilter f);
 
 }  // namespace murattal

@@ -7,7 +7,6 @@
 #include "platform/art.h"
 #include "playback/audio_adapter.h"
 #include "screens/screen_table.h"
-#include "screens/screens.h"
 #include "store/settings.h"
 
 namespace murattal {
@@ -64,8 +63,7 @@ void main_app_update(App& app, MainApp& m) {
 void main_app_draw(App& app, MainApp& m) {
   app.draw().image("theme_bcr", m.themevar, 0, 0);
   Ui ui = app.ui(m);
-  const ScreenEntry* screen = find_screen(m.state);
-  (screen ? screen->draw : unknown_state_screen)(ui);
+  draw_screen(ui);
   if (m.MainSC < 1) m.MainSC += kGrowStep;
 }
 

@@ -17,7 +17,7 @@ void start_op_create(App& app) {
   ads_define(g, app.platform(), s);
   g.server = app.settings().server;
   g.artist_selected = read_artist_selected(app.workdir());
-  g.previous_state.clear();
+  g.previous_state = Screen::none;
   s.i = 0;
   define_all_songs(g, s);
   g.max_song = s.i - 1;

@@ -1,6 +1,7 @@
 // The about screen, state "about": the application's name, the credit and
 // contact lines, and a button that opens the maker's page in the browser.
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 
 namespace murattal {
@@ -15,8 +16,8 @@ void about_screen(Ui& ui) {
   MainApp& m = ui.m;
   fade_in_music(m);
   draw_overlay(ui);
-  draw_header(ui, m.titles.about_title);
-  back_menu(ui, kBackX, kBackY, true);
+  draw_header(ui);
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
   // Shaped texts are in visual order, so the name drawn before "application"
   // reads, right to left, "application <name>".
   ui.draw.text(m.titles.appTitle + m.titles.about_app, kCentreX, kNameY, HAlign::center, VAlign::middle);

@@ -2,13 +2,14 @@
 // selected group or all groups, narrowed by the filter tabs and the search.
 #include <algorithm>
 #include <array>
-#include <string_view>
 #include <utility>
 
+#include "catalogue/catalogue.h"
+#include "download/download.h"
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "screens/song_row.h"
-#include "state/screen_states.h"
 #include "store/settings.h"
 
 namespace murattal {
@@ -20,23 +21,22 @@ constexpr float kPickerX = 600, kPickerTop = 186, kPickerBottom = 300;
 constexpr float kLabelX = 600, kLabelY = 240, kLabelScale = 0.75f;
 constexpr float kTabTop = 120, kTabWidth = 154, kTabHeight = 46;
 constexpr float kTabLabelDx = 156, kTabLabelY = 140, kTabLabelScale = 0.9f, kTabLabelAlpha = 0.7f;
-constexpr float kTitleY = 90, kTitleScale = 0.8f;
 
 struct Tab {
   float left;
-  std::string_view filter;
+  ListFilter filter;
   std::string Titles::*label;
 };
 constexpr std::array<Tab, 3> kTabs{{
-    {9, "all", &Titles::all_title},
-    {179, "fav", &Titles::fav_title},
-    {349, "downloaded", &Titles::download_title},
+    {9, ListFilter::all, &Titles::all_title},
+    {179, ListFilter::fav, &Titles::fav_title},
+    {349, ListFilter::downloaded, &Titles::download_title},
 }};
 
 void group_picker(Ui& ui) {
   const Box b{kPickerX, kPickerTop, kCanvasWidth, kPickerBottom};
   ui.draw.image("select_artist_spr", over(ui, b) ? 1 : 0, b.x1, b.y1);
-  if (list_tapped(ui, b)) ui.m.state = kStateSelectArtist;
+  if (list_tapped(ui, b)) ui.m.state = Screen::select_artist;
 }
 
 void group_label(Ui& ui) {
@@ -55,14 +55,23 @@ std::pair<int, int> song_range(const Globals& g) {
   return {g.songer_i_start[0], g.songer_i_end[groups - 1]};
 }
 
+bool passes_filter(const Ui& ui, int song) {
+  switch (ui.m.list_state) {
+    case ListFilter::fav: return is_favourite(ui.g, song);
+    case ListFilter::downloaded: return song_present(ui, song);
+    case ListFilter::all: break;
+  }
+  return true;
+}
+
 void song_rows(Ui& ui) {
-  const std::string& filter = ui.m.list_state;
   const auto [first, end] = song_range(ui.g);
   RowLayout rows(ui);
   for (int song = first; song < end; ++song) {
-    if (filter == "fav" && !is_favourite(ui.g, song)) continue;
-    if (filter == "downloaded" && !song_present(ui, song)) continue;
-    rows.add(song);
+    if (!passes_filter(ui, song)) continue;
+    const RowReport row = rows.add(song);
+    if (row.tap == RowTap::play) show_player(ui);
+    if (row.tap == RowTap::download) start_download(ui.m, ui.platform, get_current_artist(ui.g, song));
   }
   rows.finish();
 }
@@ -81,7 +90,7 @@ void filter_tabs(Ui& ui) {
     ui.draw.text(m.titles.*(t.label), t.left + kTabLabelDx, kTabLabelY, HAlign::right, VAlign::middle,
                  kTabLabelScale, kTabLabelScale, kWhite, kTabLabelAlpha);
     if (!list_tapped(ui, b)) continue;
-    if (t.filter == "downloaded") m.downloaded_count = count_downloaded(ui);
+    if (t.filter == ListFilter::downloaded) m.downloaded_count = count_downloaded(ui);
     m.list_state = t.filter;
   }
 }
@@ -97,17 +106,20 @@ void all_song_screen(Ui& ui) {
     search_button(ui, true);
   }
   if (m.downloading == 0) song_rows(ui);
-  back_menu(ui, 20, 10, true);
+  // Two back controls, the first under the header image; a tap in both, or
+  // Escape, goes back once.
+  bool back = back_pressed(ui, 20, 10);
   ui.draw.image("header_spr", 0, 0, 0);
   if (m.downloading == 0) filter_tabs(ui);
   download_overlay(ui);
-  back_menu(ui, 67, 50, true);
-  draw_header_lines(ui, m.titles.all_title, kTitleY, kTitleScale);
+  back = back_pressed(ui, 67, 50) || back;
+  if (back) go_back(ui);
+  draw_header_lines(ui);
 }
 
 std::optional<double> all_song_limit(const Globals& g, const MainApp& m) {
-  if (m.list_state == "fav") return (favourite_count(g) - kRestingRows) * kRowPitch;
-  if (m.list_state == "downloaded") return (m.downloaded_count - kRestingRows) * kRowPitch;
+  if (m.list_state == ListFilter::fav) return (favourite_count(g) - kRestingRows) * kRowPitch;
+  if (m.list_state == ListFilter::downloaded) return (m.downloaded_count - kRestingRows) * kRowPitch;
   if (g.artist_selected == -1) return g.max_song * kRowPitch;
   const int s = g.artist_selected;
   if (s >= 0 && s < static_cast<int>(g.songer_i_start.size()))

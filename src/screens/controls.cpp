@@ -1,11 +1,11 @@
 // The shared controls of the screens.
 #include "screens/controls.h"
 
-#include "ads/ads.h"
+#include <utility>
+
 #include "input/scroller.h"
 #include "input/touch.h"
-#include "playback/audio_adapter.h"
-#include "state/screen_states.h"
+#include "screens/screen_table.h"
 
 namespace murattal {
 
@@ -36,20 +36,8 @@ bool list_tapped(const Ui& ui, const Box& b) { return tapped(ui, b) && slide_can
 
 bool back_pressed(Ui& ui, float x, float y) {
   ui.draw.image("back_spr", 0, x, y);
-  return tapped(ui, around(x, y, kBackHalf)) || ui.keyboard.pressed(Key::escape);
-}
-
-void back_menu(Ui& ui, float x, float y, bool to_main) {
-  MainApp& m = ui.m;
-  if (!back_pressed(ui, x, y)) return;
-  if (m.state == kStateSongShow) show_promo(ui.g, ui.platform);
-  remove_banner(ui.g, ui.platform);
-  e_stop(ui.platform);
-  slide_ini(m.slide);
-  m.MainSC = 0;
-  keyboard_hide(ui.keyboard);
-  m.state = to_main ? std::string(kStateMain) : ui.g.previous_state;
-  m.slide.ysli = m.previous_ysli;
+  const bool tap = tapped(ui, around(x, y, kBackHalf));
+  return std::exchange(ui.escape, false) || tap;
 }
 
 bool group_row_tapped(const Ui& ui, int k, bool lowest_tap_rule) {
@@ -71,15 +59,16 @@ void draw_overlay(Ui& ui, float extra_alpha) {
   ui.draw.image("background_spr", 0, 0, 0, 1, 1, static_cast<float>(ui.m.app_alpha) + extra_alpha);
 }
 
-void draw_header_lines(Ui& ui, const std::string& title, float title_y, float title_scale) {
+void draw_header_lines(Ui& ui) {
   ui.draw.text(ui.m.titles.appTitle, kHeaderX, kAppTitleY, HAlign::right, VAlign::middle);
-  if (!title.empty())
-    ui.draw.text(title, kHeaderX, title_y, HAlign::right, VAlign::middle, title_scale, title_scale);
+  const HeaderTitle& t = screen_entry(ui.shown).title;
+  if (t.text != nullptr)
+    ui.draw.text(ui.m.titles.*(t.text), kHeaderX, t.y, HAlign::right, VAlign::middle, t.scale, t.scale);
 }
 
-void draw_header(Ui& ui, const std::string& title, float title_y, float title_scale) {
+void draw_header(Ui& ui) {
   ui.draw.image("header_spr", 0, 0, 0);
-  draw_header_lines(ui, title, title_y, title_scale);
+  draw_header_lines(ui);
 }
 
 void fade_in_music(MainApp& m) {

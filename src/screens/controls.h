@@ -28,18 +28,17 @@ inline constexpr float kBackX = 67, kBackY = 110;
 inline constexpr double kHeaderControlsShown = 367;
 
 // The back image at (x, y); true on a released tap in the box 50 around it, or
-// on Escape, which acts as that tap.
+// on this frame's Escape when no control has taken it yet. The screen then acts,
+// mostly through go_back (screen_table.h).
 bool back_pressed(Ui& ui, float x, float y);
-// The back control placed in a header: back_pressed, and then it leads to the
-// main menu or to `previous_state`.
-void back_menu(Ui& ui, float x, float y, bool to_main);
 
 // The interface overlay at opacity app_alpha (+ extra on the player).
 void draw_overlay(Ui& ui, float extra_alpha = 0);
-// The header image and its two lines: appTitle, and the screen's title when given.
-void draw_header(Ui& ui, const std::string& title, float title_y = 100, float title_scale = 1);
+// The header image and its two lines: appTitle, and the drawn screen's title
+// from its table entry, when it has one.
+void draw_header(Ui& ui);
 // The header lines alone, for screens that draw the header image earlier.
-void draw_header_lines(Ui& ui, const std::string& title, float title_y = 100, float title_scale = 1);
+void draw_header_lines(Ui& ui);
 // The fade-in of the player's picture, shared by several screens.
 void fade_in_music(MainApp& m);
 // The time of day at (580, 20) in the number font and the network indicator at (500, 10).

@@ -10,7 +10,7 @@
 #include "screens/controls.h"
 #include "screens/screens.h"
 #include "screens/song_row.h"
-#include "state/screen_states.h"
+#include "screens/screen_table.h"
 #include "store/playlists.h"
 #include "store/settings.h"
 #include "text/time_texts.h"
@@ -81,7 +81,7 @@ void change_track(Ui& ui, bool forward) {
     e_play(ui.platform, m.audio, m.timers, (ui.workdir / song_path(ui.g, i)).string());
   } else {
     e_stop(ui.platform);
-    m.state = kStateMain;
+    m.state = Screen::main;
   }
 }
 
@@ -148,7 +148,7 @@ void end_of_track(Ui& ui, double pos) {
   } else {
     e_stop(ui.platform);
     m.MainSC = 0;
-    m.state = kStateMain;
+    m.state = Screen::main;
   }
 }
 
@@ -194,7 +194,7 @@ void song_show_screen(Ui& ui) {
   clock_and_network(ui);
   // A length of 0 (a track that gave none) shows no progress rather than dividing by it.
   if (m.length > -1) m.rate = m.length > 0 ? position(ui) / m.length : 0;
-  back_menu(ui, kBackX, kBackY, false);
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
   favourite_star(ui);
   repeat_toggle(ui);
   mylist_toggle(ui);

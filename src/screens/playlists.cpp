@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "screens/song_row.h"
 #include "text/time_texts.h"
@@ -44,7 +45,6 @@ struct Playlist {
   int Globals::*size;
   int MainApp::*listed;
   int (*song_of)(const Globals&, const PlaylistTable&, int row);
-  std::string Titles::*title;
   bool with_elapsed_time;  // recently played: also draws the header before its search control
 };
 
@@ -58,7 +58,10 @@ void playlist_screen(Ui& ui, const Playlist& p) {
     const int song = p.song_of(ui.g, t, row);
     if (song < 0) continue;
     const double y = rows.next_y();
-    if (rows.add(song) && p.with_elapsed_time) elapsed_time(ui, t, row, y);
+    const bool placed = !ui.m.is_search || searching_scr(ui, song);
+    const RowReport report = rows.add(song);
+    if (placed && p.with_elapsed_time) elapsed_time(ui, t, row, y);
+    if (report.tap == RowTap::play) show_player(ui);
     ++listed;
   }
   rows.finish();
@@ -68,8 +71,8 @@ void playlist_screen(Ui& ui, const Playlist& p) {
   };
   if (!p.with_elapsed_time) search();
   ui.draw.image("header_spr", 0, 0, 0);
-  back_menu(ui, kBackX, kBackY, true);
-  draw_header_lines(ui, ui.m.titles.*(p.title));
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
+  draw_header_lines(ui);
   if (p.with_elapsed_time) search();
 }
 
@@ -77,17 +80,17 @@ void playlist_screen(Ui& ui, const Playlist& p) {
 
 void history_screen(Ui& ui) {
   playlist_screen(ui, {&Globals::play_list_history, &Globals::history_list_size, &MainApp::history_length,
-                       played_song, &Titles::history_title, true});
+                       played_song, true});
 }
 
 void moreplay_screen(Ui& ui) {
   playlist_screen(ui, {&Globals::play_list_moreplaying, &Globals::moreplaying_size, &MainApp::moreplay_length,
-                       played_song, &Titles::freq_title, false});
+                       played_song, false});
 }
 
 void mylist_screen(Ui& ui) {
-  playlist_screen(ui, {&Globals::play_list_mylist, &Globals::mylist_size, &MainApp::mylist_length, mylist_song,
-                       &Titles::my_list_title, false});
+  playlist_screen(ui,
+                  {&Globals::play_list_mylist, &Globals::mylist_size, &MainApp::mylist_length, mylist_song, false});
 }
 
 std::optional<double> history_limit(const Globals&, const MainApp& m) { return m.history_length * kRowPitch; }

@@ -1,6 +1,7 @@
 // The group selection screen, state "select_artist": an entry for all groups,
 // then one per group; a tap selects and saves at once without leaving.
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "store/settings.h"
 
@@ -29,8 +30,8 @@ void select_artist_screen(Ui& ui) {
   group_entry(ui, 0, -1, ui.m.titles.all_title);
   for (int g = 0; g < ui.g.max_artist; ++g) group_entry(ui, g + 1, g, ui.g.artist_selected_name[g]);
   ui.draw.image("header_spr", 0, 0, 0);
-  back_menu(ui, kBackX, kBackY, false);
-  draw_header_lines(ui, ui.m.titles.select_songer_title);
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
+  draw_header_lines(ui);
 }
 
 }  // namespace murattal

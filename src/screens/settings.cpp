@@ -5,6 +5,7 @@
 
 #include "input/touch.h"
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
 #include "store/settings.h"
 
@@ -73,8 +74,8 @@ void transparency_bar(Ui& ui) {
 void setting_screen(Ui& ui) {
   fade_in_music(ui.m);
   draw_overlay(ui);
-  draw_header(ui, ui.m.titles.setting_title);
-  back_menu(ui, kBackX, kBackY, true);
+  draw_header(ui);
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
   theme_grid(ui);
   transparency_bar(ui);
 }

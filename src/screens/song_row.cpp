@@ -5,11 +5,10 @@
 
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
-#include "download/download.h"
+#include "input/touch.h"
 #include "playback/audio_adapter.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
-#include "state/screen_states.h"
 #include "store/playlists.h"
 #include "store/settings.h"
 
@@ -42,7 +41,6 @@ void play_song(Ui& ui, int song, const std::string& path) {
   show_banner(ui.g, ui.platform);
   m.current_artist = get_current_artist(ui.g, song);
   m.previous_ysli = m.slide.ysli;
-  m.state = kStateSongShow;
 }
 
 // Display name and group name; the group name grows in 0.3 behind the row and is
@@ -64,21 +62,25 @@ bool song_present(const Ui& ui, int song) {
   return !path.empty() && std::filesystem::is_regular_file(ui.workdir / path, ec);
 }
 
-bool Draw_audio_button(Ui& ui, double y, int song) {
-  if (y <= kRowBandTop || y >= kRowBandBottom) return false;
-  if (song < 0 || song > ui.g.max_song || !searching_scr(ui, song)) return false;
+RowReport Draw_audio_button(Ui& ui, double y, int song) {
+  if (y <= kRowBandTop || y >= kRowBandBottom) return {};
+  if (song < 0 || song > ui.g.max_song || !searching_scr(ui, song)) return {};
   MainApp& m = ui.m;
+  RowReport report{.drawn = true};
   const float fy = static_cast<float>(y);
   const float alpha = static_cast<float>(m.app_alpha);
   if (song_present(ui, song)) {
     const Box hit{0, fy - kHalfRow, kCanvasWidth, fy + kHalfRow};
-    if (list_tapped(ui, hit) && y > kPlayTop) play_song(ui, song, song_path(ui.g, song));
+    if (list_tapped(ui, hit) && y > kPlayTop) {
+      play_song(ui, song, song_path(ui.g, song));
+      report.tap = RowTap::play;
+    }
     ui.draw.image("buttonSPR", 0, kRowX, fy, 1, static_cast<float>(m.MainSC), alpha + kPresentExtraAlpha,
                   over(ui, hit) ? m.col_over_button : kWhite);
     row_texts(ui, fy, song, m.col, m.songer_text_col, 1);
   } else {
     const Box hit{20, fy - kHalfRow, kCanvasWidth - 20, fy + kHalfRow};
-    if (list_tapped(ui, hit) && y > kDownloadTop && m.state == kStateAllSong) start_download(m, ui.platform, get_current_artist(ui.g, song));
+    if (list_tapped(ui, hit) && y > kDownloadTop) report.tap = RowTap::download;
     const float sc = static_cast<float>(m.MainSC);
     ui.draw.image("buttonSPR", 0, kRowX, fy, 1, sc, alpha + kMissingExtraAlpha, kMissingGrey);
     ui.draw.image("download_mini_spr", 0, kDownloadIconX, fy, 1, sc, alpha + kMissingExtraAlpha);
@@ -86,17 +88,22 @@ bool Draw_audio_button(Ui& ui, double y, int song) {
   }
   if (is_favourite(ui.g, song))
     ui.draw.image("star_spr", 0, kStarX, fy, kStarScale, kStarScale);
-  return true;
+  return report;
+}
+
+void show_player(Ui& ui) {
+  keyboard_hide(ui.keyboard);
+  ui.m.state = Screen::songShow;
 }
 
 double RowLayout::next_y() const { return offset_ + ui_.m.slide._y_slide; }
 
-bool RowLayout::add(int song) {
-  if (ui_.m.is_search && !searching_scr(ui_, song)) return false;
-  const bool drawn = Draw_audio_button(ui_, next_y(), song);
-  matches_ += ui_.m.is_search || drawn;
+RowReport RowLayout::add(int song) {
+  if (ui_.m.is_search && !searching_scr(ui_, song)) return {};
+  const RowReport report = Draw_audio_button(ui_, next_y(), song);
+  matches_ += ui_.m.is_search || report.drawn;
   offset_ += kRowPitch;
-  return true;
+  return report;
 }
 
 void RowLayout::finish() { ui_.m.count_song_search = matches_; }

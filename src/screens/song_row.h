@@ -3,6 +3,7 @@
 // its file on every call, so a file copied in by hand shows at once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "screens/ui.h"
@@ -15,10 +16,26 @@ inline constexpr double kRowBandTop = 200, kRowBandBottom = 1100;
 // True when a file exists at the song's path in the working directory.
 bool song_present(const Ui& ui, int song);
 
-// Draws the row of a song centred at y and acts on a tap on it: a present song
-// plays, a missing one starts its group's download (all-songs screen only). True
-// when y lies in the band and the song passes the search; false draws nothing.
-bool Draw_audio_button(Ui& ui, double y, int song);
+// What a tap on a drawn row asks of its list.
+enum class RowTap : std::uint8_t {
+  none,
+  play,      // a present song: its playback has started; the list opens the player
+  download,  // a missing song: the list may start its group's download
+};
+struct RowReport {
+  bool drawn = false;  // y lay in the band and the song passed the search
+  RowTap tap = RowTap::none;
+};
+
+// Draws the row of a song centred at y and reports a tap on it. A tap on a
+// present song also runs the play steps (playlists, playback, banner) before the
+// row is drawn, so the row grows in from that frame on. Nothing is drawn outside
+// the band or for a song the search rejects.
+RowReport Draw_audio_button(Ui& ui, double y, int song);
+
+// What a list does when a row started its song: the player, with the keyboard
+// down (the search and its text stay for the way back).
+void show_player(Ui& ui);
 
 // Lays a list's candidates out as song rows, one pitch apart from the scroll
 // offset down. Outside search mode every candidate takes a place; in search mode
@@ -29,8 +46,8 @@ class RowLayout {
   explicit RowLayout(Ui& ui) : ui_(ui) {}
   // Centre of the next candidate's row.
   double next_y() const;
-  // One candidate: its row at the next place. True when it took that place.
-  bool add(int song);
+  // One candidate: its row at the next place, if it takes one, and what the row reported.
+  RowReport add(int song);
   // Stores the matches in count_song_search.
   void finish();
 

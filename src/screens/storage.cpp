@@ -10,8 +10,8 @@
 #include "download/download.h"
 #include "input/touch.h"
 #include "screens/controls.h"
+#include "screens/screen_table.h"
 #include "screens/screens.h"
-#include "state/screen_states.h"
 #include "store/playlists.h"
 
 namespace murattal {
@@ -75,8 +75,8 @@ void delete_files(Ui& ui) {
 }
 
 void download_group(Ui& ui) {
-  ui.g.previous_state = kStateAllSong;
-  ui.m.state = kStateAllSong;
+  ui.g.previous_state = Screen::all_song;
+  ui.m.state = Screen::all_song;
   start_download(ui.m, ui.platform, ui.m.selected_artist_to_download);
 }
 
@@ -114,7 +114,7 @@ bool action_button(Ui& ui, const char* image, const MainRow& row) {
 void main_page(Ui& ui) {
   MainApp& m = ui.m;
   const Titles& t = m.titles;
-  back_menu(ui, kBackX, kBackY, true);
+  if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
   const int playlist = m.selected_playlist >= 0 && m.selected_playlist < static_cast<int>(t.playlist_todelete.size())
                            ? m.selected_playlist
                            : 0;
@@ -159,7 +159,7 @@ void group_rows(Ui& ui, int& chosen, bool lowest_tap_rule) {
 
 void download_page(Ui& ui) {
   group_rows(ui, ui.m.selected_artist_to_download, true);
-  draw_header(ui, ui.m.titles.clean_download_title);
+  draw_header(ui);
   back_menu_clean_data(ui, kBackX, kBackY);
 }
 
@@ -174,7 +174,7 @@ void download_clean_screen(Ui& ui) {
   MainApp& m = ui.m;
   fade_in_music(m);
   draw_overlay(ui);
-  draw_header(ui, m.titles.clean_download_title);
+  draw_header(ui);
   const std::string page = m.delete_clean_state;
   if (page == kPagePlaylist)
     playlist_page(ui);

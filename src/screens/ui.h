@@ -1,6 +1,7 @@
 // What a screen's frame draw works with: the state it reads and writes, the draw
 // list, this frame's input and the platform's services. Screens never see the
-// engine; the two restarts reach it through SceneRequests.
+// engine; the two restarts reach it through SceneRequests. Made afresh for each
+// frame draw.
 #pragma once
 
 #include "platform/draw_list.h"
@@ -8,6 +9,7 @@
 #include "state/globals.h"
 #include "state/main_app.h"
 #include "state/scene_requests.h"
+#include "state/screen_states.h"
 #include "store/data_folder.h"
 
 namespace murattal {
@@ -21,6 +23,8 @@ struct Ui {
   Keyboard& keyboard;
   const DataFolder& workdir;  // the data folder with its writer and notices
   SceneRequests& scenes;
+  Screen shown;  // the screen this frame draws, whatever its controls change
+  bool escape;   // this frame's Escape, until a control takes it
 };
 
 }  // namespace murattal

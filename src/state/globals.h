@@ -8,6 +8,7 @@
 
 #include "state/fields.h"
 #include "state/playlist_table.h"
+#include "state/screen_states.h"
 
 namespace murattal {
 
@@ -15,7 +16,7 @@ struct Globals {
   // start-up
   std::string server;
   int artist_selected = -1;
-  std::string previous_state;
+  Screen previous_state = Screen::none;
   int max_song = -1;
 
   // catalogue: groups

@@ -8,6 +8,7 @@
 #include "platform/types.h"
 #include "state/fields.h"
 #include "state/frame_timers.h"
+#include "state/screen_states.h"
 #include "state/scroller.h"
 #include "state/titles.h"
 
@@ -29,14 +30,14 @@ inline constexpr auto kAudioHandlesFields = std::make_tuple(
 static_assert(lists_every_member<AudioHandles>(kAudioHandlesFields));
 
 struct MainApp {
-  std::string state = "main";
+  Screen state = Screen::main;
   double MainSC = 0;   // grow-in factor of song rows, +0.05 per frame draw up to 1
   double angle = 0;    // pulse, between 0 and 1 in steps of 0.008
   bool active = false; // pulse direction: rising
   int current_artist = -1;
   int selected_song_i = 0;
   double previous_ysli = 0;
-  std::string list_state = "all";
+  ListFilter list_state = ListFilter::all;
   int downloaded_count = 0;
   bool is_search = false;
   int count_song_search = 0;

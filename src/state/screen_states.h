@@ -1,19 +1,27 @@
-// The screen states: the values of Main_app_obj's `state`, compared exactly.
+// The screen states of Main_app_obj's `state` and of `previous_state`, and the
+// list filters of `list_state`. Their texts, as the dump shows them, stand in the
+// screen table and in the dump, the only places that write them out.
 #pragma once
 
-#include <string_view>
+#include <cstdint>
 
 namespace murattal {
 
-inline constexpr std::string_view kStateMain = "main";
-inline constexpr std::string_view kStateAllSong = "all_song";
-inline constexpr std::string_view kStateHistory = "history_latest";
-inline constexpr std::string_view kStateMorePlay = "moreplay_playlist";
-inline constexpr std::string_view kStateMyList = "mylist_playlist";
-inline constexpr std::string_view kStateSongShow = "songShow";
-inline constexpr std::string_view kStateSelectArtist = "select_artist";
-inline constexpr std::string_view kStateSetting = "setting";
-inline constexpr std::string_view kStateAbout = "about";
-inline constexpr std::string_view kStateDownloadClean = "download_clean";
+enum class Screen : std::uint8_t {
+  none,  // "": `previous_state` until a list is chosen; a back control then leads to it
+  main,
+  all_song,
+  history_latest,
+  moreplay_playlist,
+  mylist_playlist,
+  songShow,
+  select_artist,
+  setting,
+  about,
+  download_clean,
+};
+inline constexpr int kScreenCount = static_cast<int>(Screen::download_clean) + 1;
+
+enum class ListFilter : std::uint8_t { all, fav, downloaded };
 
 }  // namespace murattal

@@ -8,9 +8,17 @@
 #include <gtest/gtest.h>
 
 #include "app/app.h"
+#include "app/dump.h"
 #include "app/headless.h"
 #include "platform/sim/sim_platform.h"
+#include "screens/screen_table.h"
 #include "test_util.h"
+
+namespace murattal {
+// Screen states and list filters print as the dump shows them.
+inline std::ostream& operator<<(std::ostream& os, Screen s) { return os << '"' << screen_name(s) << '"'; }
+inline std::ostream& operator<<(std::ostream& os, ListFilter f) { return os << '"' << list_filter_name(f) << '"'; }
+}  // namespace murattal
 
 namespace murattal::testing {
 

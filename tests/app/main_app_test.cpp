@@ -19,7 +19,7 @@ TEST(MainCreation, DefaultsWithNoFiles) {
   Harness h;
   h.to_main_menu();
   const MainApp& m = h.m();
-  EXPECT_EQ(m.state, "main");
+  EXPECT_EQ(m.state, Screen::main);
   EXPECT_EQ(m.themevar, 0);
   EXPECT_EQ(m.app_alpha, 0.5);
   EXPECT_EQ(m.audio_repeat, 0);
@@ -80,8 +80,8 @@ TEST(MainFrame, GrowInAndPulse) {
 
 TEST(MainFrame, ScrollLimitOfEachList) {
   struct Case {
-    const char* state;
-    const char* list_state;
+    Screen state;
+    ListFilter list_state;
     int artist_selected;
     int favourites;
     int downloaded;
@@ -89,15 +89,15 @@ TEST(MainFrame, ScrollLimitOfEachList) {
     double limit;
   };
   const Case cases[] = {
-      {"all_song", "all", -1, 0, 0, "", 79 * 140},
-      {"all_song", "all", 1, 0, 0, "", 37 * 140},
-      {"all_song", "fav", 1, 0, 0, "", -700},
-      {"all_song", "fav", -1, 7, 0, "", 2 * 140},
-      {"all_song", "downloaded", -1, 0, 3, "", -2 * 140},
-      {"select_artist", "all", -1, 0, 0, "", 140},
-      {"download_clean", "all", -1, 0, 0, "", 140},
-      {"main", "all", -1, 0, 0, "ال", 6 * 140},  // an open search with text wins everywhere
-      {"main", "all", -1, 0, 0, "", 1234},         // no row applies: the last limit stays
+      {Screen::all_song, ListFilter::all, -1, 0, 0, "", 79 * 140},
+      {Screen::all_song, ListFilter::all, 1, 0, 0, "", 37 * 140},
+      {Screen::all_song, ListFilter::fav, 1, 0, 0, "", -700},
+      {Screen::all_song, ListFilter::fav, -1, 7, 0, "", 2 * 140},
+      {Screen::all_song, ListFilter::downloaded, -1, 0, 3, "", -2 * 140},
+      {Screen::select_artist, ListFilter::all, -1, 0, 0, "", 140},
+      {Screen::download_clean, ListFilter::all, -1, 0, 0, "", 140},
+      {Screen::main, ListFilter::all, -1, 0, 0, "ال", 6 * 140},  // an open search with text wins everywhere
+      {Screen::main, ListFilter::all, -1, 0, 0, "", 1234},         // no row applies: the last limit stays
   };
   for (const Case& c : cases) {
     Harness h;
@@ -121,13 +121,13 @@ TEST(BackControl, LeadsHomeOrBackAndRestoresTheList) {
   Harness h;
   h.to_main_menu();
   MainApp& m = h.m();
-  h.app.g.previous_state = "all_song";
-  m.state = "select_artist";  // its back control leads to previous_state
+  h.app.g.previous_state = Screen::all_song;
+  m.state = Screen::select_artist;  // its back control leads to previous_state
   m.previous_ysli = -420;
   h.sim.keyboard().raise();
   m.is_search = true;
   h.tap(67, 110);
-  EXPECT_EQ(m.state, "all_song");
+  EXPECT_EQ(m.state, Screen::all_song);
   EXPECT_EQ(m.slide.ysli, -420);
   EXPECT_EQ(m.MainSC, 0.05);  // reset by the tap, then one grow-in step
   EXPECT_FALSE(h.sim.keyboard().is_up());
@@ -138,24 +138,65 @@ TEST(BackControl, FromThePlayerOffersAnInterstitialAndStopsPlayback) {
   Harness h;
   h.to_main_menu();
   MainApp& m = h.m();
-  h.app.g.previous_state = "mylist_playlist";
+  h.app.g.previous_state = Screen::mylist_playlist;
   e_play(h.sim, m.audio, m.timers, fixture("two_seconds.ogg").string());
-  m.state = "songShow";
+  m.state = Screen::songShow;
   h.sim.sdk().calls.clear();
   h.tap(67 + 49, 110 - 49);  // inside the box's corner
-  EXPECT_EQ(m.state, "mylist_playlist");
+  EXPECT_EQ(m.state, Screen::mylist_playlist);
   EXPECT_FALSE(h.sim.audio().playing());
   EXPECT_EQ(h.sim.sdk().calls, (std::vector<std::string>{"interstitial_loaded", "interstitial_load", "banner_hide"}));
+}
+
+// The all-songs screen draws two back controls; each once took Escape, so one
+// Escape hid the banner and stopped playback twice.
+TEST(BackControl, OneEscapeIsOneBackOnEveryScreen) {
+  struct Case {
+    Screen state;
+    Screen after;
+  };
+  const Case cases[] = {
+      {Screen::all_song, Screen::main},          {Screen::history_latest, Screen::main},
+      {Screen::moreplay_playlist, Screen::main}, {Screen::mylist_playlist, Screen::main},
+      {Screen::songShow, Screen::all_song},      {Screen::select_artist, Screen::all_song},
+      {Screen::setting, Screen::main},           {Screen::about, Screen::main},
+      {Screen::download_clean, Screen::main},    {Screen::none, Screen::main},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.to_main_menu();
+    h.app.g.previous_state = Screen::all_song;
+    h.m().state = c.state;
+    h.frames(1);
+    h.sim.sdk().calls.clear();
+    h.sim.press_key(kKeyEscape);
+    h.frames(1);
+    EXPECT_EQ(h.m().state, c.after) << c.state;
+    EXPECT_EQ(h.count_calls("banner_hide"), 1) << c.state;
+    h.frames(1);  // the screen led to sees no Escape of its own
+    EXPECT_EQ(h.m().state, c.after) << c.state;
+  }
+}
+
+TEST(BackControl, ATapInsideBothAllSongsBackBoxesGoesBackOnce) {
+  Harness h;
+  h.to_main_menu();
+  h.m().state = Screen::all_song;
+  h.frames(1);
+  h.sim.sdk().calls.clear();
+  h.tap(40, 30);  // inside (-30, -40)-(70, 60) and (17, 0)-(117, 100)
+  EXPECT_EQ(h.m().state, Screen::main);
+  EXPECT_EQ(h.count_calls("banner_hide"), 1);
 }
 
 TEST(BackControl, EdgeOfTheBoxIsOutside) {
   Harness h;
   h.to_main_menu();
-  h.m().state = "setting";
+  h.m().state = Screen::setting;
   h.tap(117, 110);
-  EXPECT_EQ(h.m().state, "setting");
+  EXPECT_EQ(h.m().state, Screen::setting);
   h.tap(116, 110);
-  EXPECT_EQ(h.m().state, "main");
+  EXPECT_EQ(h.m().state, Screen::main);
 }
 
 TEST(Timers, TrackLengthIsReadFiveFramesAfterPlayStarts) {
@@ -181,7 +222,7 @@ TEST(Events, ResumeAdvertOnlyOnThePlayerWhilePlaying) {
   h.app.post(ResumeEvent{});
   h.frames(1);
   EXPECT_EQ(h.count_calls("openad_show"), 0);  // main menu
-  m.state = "songShow";
+  m.state = Screen::songShow;
   h.app.post(ResumeEvent{});
   h.frames(1);
   EXPECT_EQ(h.count_calls("openad_show"), 1);

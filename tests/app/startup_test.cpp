@@ -69,13 +69,13 @@ TEST(Restarts, MainSceneKeepsGlobalsApplicationSetsThemAfresh) {
   Harness h;
   h.to_main_menu();
   h.tap(100, 600);  // recently played: sets previous_state
-  ASSERT_EQ(h.app.g.previous_state, "history_latest");
+  ASSERT_EQ(h.app.g.previous_state, Screen::history_latest);
   h.app.g.fav[3] = 1;  // in memory only, never written
   h.app.restart_main_scene();
   h.frames(1);
   EXPECT_EQ(h.app.scene_restarts, 1);
-  EXPECT_EQ(h.m().state, "main");
-  EXPECT_EQ(h.app.g.previous_state, "history_latest");
+  EXPECT_EQ(h.m().state, Screen::main);
+  EXPECT_EQ(h.app.g.previous_state, Screen::history_latest);
   EXPECT_EQ(h.app.g.fav[3], 1);
 
   h.app.restart_application();
@@ -83,7 +83,7 @@ TEST(Restarts, MainSceneKeepsGlobalsApplicationSetsThemAfresh) {
   EXPECT_EQ(h.app.app_restarts, 1);
   EXPECT_EQ(h.app.scene, Scene::splash);
   EXPECT_FALSE(h.app.main.has_value());
-  EXPECT_EQ(h.app.g.previous_state, "");
+  EXPECT_EQ(h.app.g.previous_state, Screen::none);
   EXPECT_EQ(h.app.g.fav[3], 0);  // read back from the (absent) file
   EXPECT_EQ(h.app.start_op.time_promo_wait, 0);
 }

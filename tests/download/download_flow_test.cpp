@@ -73,10 +73,10 @@ TEST(DownloadStart, StartStepsAndTheRequestOfTheStartedGroup) {
 
 TEST(DownloadFinish, UnpacksRestartsOnTheMainMenuFromAnyScreen) {
   struct Case {
-    const char* screen;
+    Screen screen;
     int interstitial_loaded;
   };
-  for (const Case c : {Case{"all_song", 0}, Case{"select_artist", 1}, Case{"main", 1}}) {
+  for (const Case c : {Case{Screen::all_song, 0}, Case{Screen::select_artist, 1}, Case{Screen::main, 1}}) {
     Download h;
     h.sim.sdk().answers.interstitial_loaded = c.interstitial_loaded;
     const fs::path zip = h.archive(0);
@@ -92,7 +92,7 @@ TEST(DownloadFinish, UnpacksRestartsOnTheMainMenuFromAnyScreen) {
     EXPECT_DOUBLE_EQ(h.m().ratio_download, 1);
     h.frames(1);  // the unpacking's result: success, restart
     EXPECT_EQ(h.app.scene_restarts, restarts + 1) << c.screen;
-    EXPECT_EQ(h.m().state, "main");
+    EXPECT_EQ(h.m().state, Screen::main);
     EXPECT_EQ(h.m().downloading, 0);
     EXPECT_TRUE(h.song_present(0, 0));
     EXPECT_TRUE(h.song_present(0, 1));
@@ -121,7 +121,7 @@ TEST(DownloadFinish, SizeCheckUsesTheStartedGroup) {
     EXPECT_EQ(h.song_present(1, 0), c.accepted) << c.size_delta;
     EXPECT_EQ(h.archive_kept(), !c.accepted) << c.size_delta;
     EXPECT_EQ(h.sim.messages(), c.accepted ? std::vector<std::string>{} : std::vector{kError});
-    EXPECT_EQ(h.m().state, "main");
+    EXPECT_EQ(h.m().state, Screen::main);
     EXPECT_EQ(h.m().downloading, 0);
   }
 }
@@ -159,12 +159,12 @@ TEST(DownloadEnd, FailuresEndTheDownloadWithAMessageAndARestart) {
   for (const Case& c : cases) {
     Download h;
     h.start_and_request(0);
-    h.m().state = "all_song";
+    h.m().state = Screen::all_song;
     const int restarts = h.app.scene_restarts;
     h.event(c.id, c.status, 10, 100);
     EXPECT_EQ(h.sim.messages(), std::vector{c.message}) << c.what;
     EXPECT_EQ(h.app.scene_restarts, restarts + 1) << c.what;
-    EXPECT_EQ(h.m().state, "main") << c.what;
+    EXPECT_EQ(h.m().state, Screen::main) << c.what;
     EXPECT_EQ(h.m().downloading, 0) << c.what;
   }
 }
@@ -192,7 +192,7 @@ TEST(DownloadProgress, ChangesNothingButTheRatio) {
   };
   Download h;
   h.start_and_request(0);
-  h.m().state = "all_song";
+  h.m().state = Screen::all_song;
   const Step steps[] = {
       {30, 120, 0.25},
       {60, std::nullopt, 0.25},  // no total: the ratio stays
@@ -204,7 +204,7 @@ TEST(DownloadProgress, ChangesNothingButTheRatio) {
     h.event(1, HttpEvent::kInProgress, s.done, s.total);
     EXPECT_DOUBLE_EQ(h.m().ratio_download, s.ratio);
     EXPECT_EQ(h.m().downloading, 1);
-    EXPECT_EQ(h.m().state, "all_song");
+    EXPECT_EQ(h.m().state, Screen::all_song);
     EXPECT_EQ(h.app.scene_restarts, 0);
     EXPECT_TRUE(h.sim.messages().empty());
   }

@@ -221,7 +221,7 @@ TEST(RealDownload, ArchivesAndFaultyServersThroughTheWholeApp) {
     for (const int k : c.songs_kept) want.insert(h.song(k));
     EXPECT_EQ(h.group_files(), want) << what;
     EXPECT_EQ(h.m().downloading, 0);
-    EXPECT_EQ(h.m().state, "main");
+    EXPECT_EQ(h.m().state, Screen::main);
     if (c.songs_kept.empty()) {
       EXPECT_EQ(h.sim.messages(), std::vector<std::string>{std::string(kDownloadErrorMessage)}) << what;
     } else {

@@ -19,7 +19,7 @@ TEST(AppInput, MessageOnScreenTakesTheTapsUntilOk) {
   h.sim.show_message("first");
   h.sim.show_message("second");
   h.tap(300, 400);  // the all-songs button, under the dialog
-  EXPECT_EQ(h.m().state, "main");
+  EXPECT_EQ(h.m().state, Screen::main);
   auto platform = dump_app(h.app, h.sim)["platform"];
   EXPECT_EQ(platform["message_open"], "first");
 
@@ -28,13 +28,13 @@ TEST(AppInput, MessageOnScreenTakesTheTapsUntilOk) {
   EXPECT_EQ(dump_app(h.app, h.sim)["platform"]["message_open"], "second");
   h.sim.message_ok();
   h.tap(300, 400);  // down in the closing frame: no touch; the release alone is no tap
-  EXPECT_EQ(h.m().state, "main");
+  EXPECT_EQ(h.m().state, Screen::main);
   platform = dump_app(h.app, h.sim)["platform"];
   EXPECT_EQ(platform["message_open"], nullptr);
   EXPECT_EQ(platform["messages"], nlohmann::json::array({"first", "second"}));
 
   h.tap(300, 400);
-  EXPECT_EQ(h.m().state, "all_song");
+  EXPECT_EQ(h.m().state, Screen::all_song);
 }
 
 TEST(AppInput, HeadlessCommandsForWheelKeysAndTheDialog) {

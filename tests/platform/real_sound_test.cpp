@@ -207,11 +207,11 @@ struct RealPlayer {
     fs::create_directories(file.parent_path());
     fs::copy_file(recording, file);
     MainApp& m = *app.main;
-    g.previous_state = "all_song";
+    g.previous_state = Screen::all_song;
     m.selected_song_i = song;
     m.current_artist = get_current_artist(g, song);
     m.audio_repeat = repeat;
-    m.state = "songShow";
+    m.state = Screen::songShow;
     e_play(sim, m.audio, m.timers, file.string());
     frames(5);
   }
@@ -252,7 +252,7 @@ TEST_F(RealSound, PlayerReturnsToTheMainMenuAtTheEndWithoutRepeat) {
   ASSERT_NEAR(p.m().length, kLong, 0.01);
   p.tap(seek_x(4.7, kLong), 757);
   EXPECT_NEAR(p.position(), 4.7, 0.1);
-  ASSERT_TRUE(p.run_until([&] { return p.m().state == "main"; })) << "the rule fires past 5 s";
+  ASSERT_TRUE(p.run_until([&] { return p.m().state == Screen::main; })) << "the rule fires past 5 s";
   EXPECT_FALSE(Mix_PlayingMusic());
 }
 
@@ -260,7 +260,7 @@ TEST_F(RealSound, PlayerStartsTheTrackAgainWithRepeat) {
   RealPlayer p(engine_, path("long.ogg"), 1);
   p.tap(seek_x(5.0, kLong), 757);
   ASSERT_TRUE(p.run_until([&] { return p.position() < 1; })) << "back to the start";
-  EXPECT_EQ(p.m().state, "songShow");
+  EXPECT_EQ(p.m().state, Screen::songShow);
   EXPECT_TRUE(Mix_PlayingMusic());
   ASSERT_TRUE(p.run_until([&] { return p.position() > 0.2; })) << "and playing on";
 }
@@ -271,7 +271,7 @@ TEST_F(RealSound, PlayerStaysWhenAShortTrackPlaysOut) {
   p.tap(seek_x(kShort - 0.4, kShort), 757);
   ASSERT_TRUE(p.run_until([] { return !Mix_PlayingMusic(); }));
   p.frames(3);
-  EXPECT_EQ(p.m().state, "songShow");
+  EXPECT_EQ(p.m().state, Screen::songShow);
   EXPECT_NEAR(p.m().rate, 1, 1e-6);  // the end is reported: the bar is full
 }
 

@@ -14,7 +14,7 @@ struct DragApp {
   DragApp(const std::filesystem::path& dir, FileWriter* writer)
       : sim(OsType::linux, false, 1700000000), app(sim, dir, writer) {
     frames(161);
-    app.main->state = "setting";
+    app.main->state = Screen::setting;
     frames(120);
   }
   void frames(int n) {

@@ -21,17 +21,17 @@ TEST(AllSongs, FiltersListTheirSongsOfTheSelectedRange) {
     int group;
     float tab_x;
     std::vector<int> rows;  // the rows drawn at rest: six fit in the band
-    const char* list_state;
+    ListFilter list_state;
   };
   // Present: 1, 5 (group 0) and 30 (group 1); favourites: 5 and 40.
   const Case cases[] = {
-      {-1, kAllTabX, songs(0, 6), "all"},
-      {1, kAllTabX, songs(21, 27), "all"},
-      {-1, kFavTabX, {5, 40}, "fav"},
-      {0, kFavTabX, {5}, "fav"},
-      {2, kFavTabX, {}, "fav"},
-      {-1, kDownloadedTabX, {1, 5, 30}, "downloaded"},
-      {0, kDownloadedTabX, {1, 5}, "downloaded"},
+      {-1, kAllTabX, songs(0, 6), ListFilter::all},
+      {1, kAllTabX, songs(21, 27), ListFilter::all},
+      {-1, kFavTabX, {5, 40}, ListFilter::fav},
+      {0, kFavTabX, {5}, ListFilter::fav},
+      {2, kFavTabX, {}, ListFilter::fav},
+      {-1, kDownloadedTabX, {1, 5, 30}, ListFilter::downloaded},
+      {0, kDownloadedTabX, {1, 5}, ListFilter::downloaded},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -69,7 +69,7 @@ TEST(AllSongs, TabsIgnoreATapAtTheEndOfADrag) {
   Harness h;
   open_all_songs(h);
   h.drag(kFavTabX, 125, kTabY);
-  EXPECT_EQ(h.m().list_state, "all");
+  EXPECT_EQ(h.m().list_state, ListFilter::all);
 }
 
 TEST(AllSongs, HeaderControlsOnlyWhileTheListIsNearItsTop) {
@@ -90,7 +90,7 @@ TEST(AllSongs, HeaderControlsOnlyWhileTheListIsNearItsTop) {
     EXPECT_EQ(drawn(h, "tab_spr").size(), 3u);
     EXPECT_EQ(h.m().count_song_search, 5);  // the search stays in force
     h.tap(660, 240);
-    EXPECT_EQ(h.m().state, c.shown ? "select_artist" : "all_song") << c.y_slide;
+    EXPECT_EQ(h.m().state, c.shown ? Screen::select_artist : Screen::all_song) << c.y_slide;
   }
 }
 
@@ -109,10 +109,10 @@ TEST(AllSongs, GroupLabelNamesTheSelection) {
 TEST(AllSongs, BothBackControlsLeadToTheMainMenu) {
   struct Case {
     float x, y;
-    const char* state;
+    Screen state;
   };
-  const Case cases[] = {{0, 30, "main"}, {69, 59, "main"}, {100, 90, "main"}, {116, 99, "main"},
-                        {118, 50, "all_song"}};
+  const Case cases[] = {{0, 30, Screen::main}, {69, 59, Screen::main}, {100, 90, Screen::main}, {116, 99, Screen::main},
+                        {118, 50, Screen::all_song}};
   for (const Case& c : cases) {
     Harness h;
     open_all_songs(h);
@@ -134,7 +134,7 @@ TEST(AllSongs, ADownloadHidesTheRowsAndTabsButNotTheHeaderControls) {
   EXPECT_EQ(h.m().downloading, 1);
   EXPECT_EQ(h.m().timers.left[FrameTimers::kArchiveRequest], 117);  // not started again
   h.tap(67, 50);
-  EXPECT_EQ(h.m().state, "main");
+  EXPECT_EQ(h.m().state, Screen::main);
 }
 
 }  // namespace

@@ -11,21 +11,21 @@ namespace {
 TEST(MainMenu, EachControlLeadsToItsScreen) {
   struct Case {
     float x, y;
-    const char* state;
-    const char* previous_state;
+    Screen state;
+    Screen previous_state;
     bool lowers_keyboard;
   };
   const Case cases[] = {
-      {300, 400, "all_song", "all_song", true},
-      {300, 600, "history_latest", "history_latest", true},
-      {300, 700, "moreplay_playlist", "moreplay_playlist", true},
-      {300, 900, "mylist_playlist", "mylist_playlist", true},
-      {175, 1200, "download_clean", "", false},
-      {375, 1200, "about", "", true},
-      {575, 1200, "setting", "", false},
-      {300, 515, "main", "", false},   // the gap between two buttons
-      {50, 400, "main", "", false},    // the edge of a box
-      {650, 1200, "main", "", false},  // beside the last icon
+      {300, 400, Screen::all_song, Screen::all_song, true},
+      {300, 600, Screen::history_latest, Screen::history_latest, true},
+      {300, 700, Screen::moreplay_playlist, Screen::moreplay_playlist, true},
+      {300, 900, Screen::mylist_playlist, Screen::mylist_playlist, true},
+      {175, 1200, Screen::download_clean, Screen::none, false},
+      {375, 1200, Screen::about, Screen::none, true},
+      {575, 1200, Screen::setting, Screen::none, false},
+      {300, 515, Screen::main, Screen::none, false},   // the gap between two buttons
+      {50, 400, Screen::main, Screen::none, false},    // the edge of a box
+      {650, 1200, Screen::main, Screen::none, false},  // beside the last icon
   };
   for (const Case& c : cases) {
     Harness h;
@@ -43,7 +43,7 @@ TEST(MainMenu, ButtonsActWhileTheListStillMoves) {
   h.frames(162);  // the scroller is still easing down from 200
   ASSERT_GT(h.m().slide.ysli, 4);
   h.tap(300, 400);
-  EXPECT_EQ(h.m().state, "all_song");
+  EXPECT_EQ(h.m().state, Screen::all_song);
 }
 
 TEST(MainMenu, PlaylistButtonsSizeAndSortTheirTables) {
@@ -66,14 +66,14 @@ TEST(MainMenu, PlaylistButtonsSizeAndSortTheirTables) {
   // Equal keys keep their order: the never-played rows stay in song order.
   EXPECT_EQ(g.play_list_history.text(0, 3), "part1/093.ogg");
 
-  h.m().state = "main";
+  h.m().state = Screen::main;
   h.tap(300, 700);
   EXPECT_EQ(g.moreplaying_size, 80);
   EXPECT_EQ(g.play_list_moreplaying.text(0, 0), "part1/093.ogg");
   EXPECT_EQ(g.play_list_moreplaying.number(1, 0), 2);
   EXPECT_EQ(g.play_list_moreplaying.text(0, 1), "part2/098.ogg");
 
-  h.m().state = "main";
+  h.m().state = Screen::main;
   h.tap(300, 900);
   EXPECT_EQ(g.mylist_size, 80);
   EXPECT_EQ(g.play_list_mylist.text(0, 5), "part1/099.ogg");  // never sorted

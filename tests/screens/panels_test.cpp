@@ -19,7 +19,7 @@ std::vector<const DrawItem*> images(const DrawList& d, const std::string& name) 
 }
 
 // A main scene at rest on the given screen: the scroller has eased to _y_slide 396.
-void open(Harness& h, const char* state) {
+void open(Harness& h, Screen state) {
   h.to_main_menu();
   h.m().state = state;
   h.frames(120);
@@ -32,7 +32,7 @@ TEST(SelectArtist, TapSelectsSavesAndHighlightsAtOnce) {
   };
   for (const Case c : {Case{0, -1}, Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
     Harness h;
-    open(h, "select_artist");
+    open(h, Screen::select_artist);
     h.app.g.artist_selected = 1;
     const double slide = h.m().slide._y_slide;
     const auto top = static_cast<float>(186 + 110 * c.entry + slide);
@@ -40,7 +40,7 @@ TEST(SelectArtist, TapSelectsSavesAndHighlightsAtOnce) {
     EXPECT_EQ(h.app.g.artist_selected, c.value) << c.entry;
     EXPECT_EQ(h.m().current_artist, c.value) << c.entry;
     EXPECT_EQ(read_artist_selected(h.dir()), c.value) << c.entry;
-    EXPECT_EQ(h.m().state, "select_artist");
+    EXPECT_EQ(h.m().state, Screen::select_artist);
     // The tapped entry shows its selected look in the tap's own frame.
     EXPECT_EQ(images(h.app.draw_list(), "artist_bg_spr").at(c.entry)->frame, 1) << c.entry;
     h.frames(1);
@@ -52,7 +52,7 @@ TEST(SelectArtist, TapSelectsSavesAndHighlightsAtOnce) {
 
 TEST(SelectArtist, MovingListAndEdgesSelectNothing) {
   Harness h;
-  open(h, "select_artist");
+  open(h, Screen::select_artist);
   const auto top = static_cast<float>(186 + 110 + h.m().slide._y_slide);
   h.drag(300, top + 50, top + 40);  // the list follows the finger by 10 units
   EXPECT_EQ(h.app.g.artist_selected, -1);
@@ -65,7 +65,7 @@ TEST(SelectArtist, MovingListAndEdgesSelectNothing) {
 
 TEST(SelectArtist, DrawsClockNetworkAndBackToThePreviousList) {
   Harness h;
-  open(h, "select_artist");
+  open(h, Screen::select_artist);
   h.sim.set_online(true);
   h.frames(1);
   const DrawItem* clock = find_text(h.app.draw_list(), h.sim.time_of_day_text());
@@ -73,14 +73,14 @@ TEST(SelectArtist, DrawsClockNetworkAndBackToThePreviousList) {
   EXPECT_EQ(clock->font, FontId::number);
   EXPECT_EQ(clock->x, 580);
   EXPECT_EQ(images(h.app.draw_list(), "network_spr").at(0)->frame, 1);
-  h.app.g.previous_state = "all_song";
+  h.app.g.previous_state = Screen::all_song;
   h.tap(67, 110);
-  EXPECT_EQ(h.m().state, "all_song");
+  EXPECT_EQ(h.m().state, Screen::all_song);
 }
 
 TEST(Settings, ThemeGridPlacesPreviewsAndSavesATap) {
   Harness h;
-  open(h, "setting");
+  open(h, Screen::setting);
   const auto previews = images(h.app.draw_list(), "theme_bcr");
   // The first is the background; then one preview per theme, three to a row.
   ASSERT_EQ(previews.size(), 1u + h.m().max_themes);
@@ -116,7 +116,7 @@ TEST(Settings, TransparencyBarFollowsTheHeldTouchUnclamped) {
   };
   for (const Case& c : cases) {
     Harness h;
-    open(h, "setting");
+    open(h, Screen::setting);
     h.sim.touch_down(c.x, 1070);
     h.frames(1);
     EXPECT_NEAR(h.m().app_alpha, c.alpha, 1e-4) << c.x;
@@ -128,7 +128,7 @@ TEST(Settings, TransparencyBarFollowsTheHeldTouchUnclamped) {
 
 TEST(Settings, SlidingIntoTheBarWritesEveryHeldFrameAndLiftingKeepsTheValue) {
   Harness h;
-  open(h, "setting");
+  open(h, Screen::setting);
   h.sim.touch_down(360, 1000);  // above the bar
   h.frames(1);
   EXPECT_DOUBLE_EQ(h.m().app_alpha, 0.5);
@@ -146,14 +146,14 @@ TEST(Settings, SlidingIntoTheBarWritesEveryHeldFrameAndLiftingKeepsTheValue) {
 
 TEST(Settings, NoThemeFileShowsThemeZeroAndLevelFifty) {
   Harness h;
-  open(h, "setting");
+  open(h, Screen::setting);
   EXPECT_EQ(images(h.app.draw_list(), "check_spr").at(0)->x, 165);
   EXPECT_NE(find_text(h.app.draw_list(), "50"), nullptr);
 }
 
 TEST(About, LinkOpensOnlyOnAReleaseInside) {
   Harness h;
-  open(h, "about");
+  open(h, Screen::about);
   h.sim.touch_down(300, 650);
   h.frames(1);
   h.sim.touch_move(300, 750);  // released below the button
@@ -165,12 +165,12 @@ TEST(About, LinkOpensOnlyOnAReleaseInside) {
   h.tap(300, 650);
   ASSERT_EQ(h.sim.opened_urls().size(), 1u);
   EXPECT_EQ(h.sim.opened_urls()[0], h.m().url_fb_page);
-  EXPECT_EQ(h.m().state, "about");
+  EXPECT_EQ(h.m().state, Screen::about);
 }
 
 TEST(About, NameLineReadsApplicationThenName) {
   Harness h;
-  open(h, "about");
+  open(h, Screen::about);
   const Titles& t = h.m().titles;
   const DrawItem* line = find_text(h.app.draw_list(), t.appTitle + t.about_app);
   ASSERT_NE(line, nullptr);
@@ -182,15 +182,15 @@ TEST(About, NameLineReadsApplicationThenName) {
 
 TEST(BackControl, EscapeDoesWhatEachScreensBackDoes) {
   struct Case {
-    const char* state;
-    const char* previous_state;
-    const char* after;
+    Screen state;
+    Screen previous_state;
+    Screen after;
   };
   const Case cases[] = {
-      {"setting", "", "main"},
-      {"about", "", "main"},
-      {"select_artist", "all_song", "all_song"},
-      {"main", "", "main"},  // the main menu has no back control
+      {Screen::setting, Screen::none, Screen::main},
+      {Screen::about, Screen::none, Screen::main},
+      {Screen::select_artist, Screen::all_song, Screen::all_song},
+      {Screen::main, Screen::none, Screen::main},  // the main menu has no back control
   };
   for (const Case& c : cases) {
     Harness h;
@@ -200,7 +200,7 @@ TEST(BackControl, EscapeDoesWhatEachScreensBackDoes) {
     h.sim.press_key(kKeyEscape);
     h.frames(1);
     EXPECT_EQ(h.m().state, c.after) << c.state;
-    EXPECT_EQ(h.sim.keyboard().is_up(), std::string(c.state) == "main") << c.state;
+    EXPECT_EQ(h.sim.keyboard().is_up(), c.state == Screen::main) << c.state;
   }
 }
 

@@ -34,12 +34,12 @@ struct Player {
     h.to_main_menu();
     Globals& g = h.app.g;
     g.artist_selected = artist_selected;
-    g.previous_state = "all_song";
+    g.previous_state = Screen::all_song;
     put_song(h, song);
     MainApp& m = h.m();
     m.selected_song_i = song;
     m.current_artist = get_current_artist(g, song);
-    m.state = "songShow";
+    m.state = Screen::songShow;
     e_play(h.sim, m.audio, m.timers, (h.dir() / song_path(g, song)).string());
   }
   // Starts over with a track of the given length, read by the timer as usual.
@@ -86,7 +86,7 @@ TEST(PlayerTrackChange, WalksItsRangeAndWraps) {
     p.h.sim.audio().set_track_position(1.5);
     p.h.tap(c.next ? 502 : 202, 1060);
     EXPECT_EQ(p.m().selected_song_i, c.expected) << c.what;
-    EXPECT_EQ(p.m().state, "songShow") << c.what;
+    EXPECT_EQ(p.m().state, Screen::songShow) << c.what;
     EXPECT_TRUE(p.h.sim.audio().playing()) << c.what;
     EXPECT_EQ(p.h.sim.audio().path(), (p.h.dir() / song_path(p.h.app.g, c.expected)).string()) << c.what;
     EXPECT_LT(p.h.sim.audio().track_position(), 0.1) << c.what;  // from its start
@@ -106,7 +106,7 @@ TEST(PlayerTrackChange, OntoAMissingFileStopsAndShowsTheMainMenu) {
     const int calls = static_cast<int>(p.h.sim.sdk().calls.size());
     p.h.tap(502, 1060);
     EXPECT_EQ(p.m().selected_song_i, 21) << os_name(os);
-    EXPECT_EQ(p.m().state, "main") << os_name(os);
+    EXPECT_EQ(p.m().state, Screen::main) << os_name(os);
     EXPECT_FALSE(p.h.sim.audio().playing()) << os_name(os);
     EXPECT_EQ(p.m().length, -1) << os_name(os);
     // No advert is offered and nothing is recorded in the playlists.
@@ -163,19 +163,19 @@ TEST(PlayerEndOfTrack, RepeatsOrReturnsToTheMainMenu) {
     double length, position;
     int repeat;
     int frames;
-    const char* state;
+    Screen state;
     bool restarted;
   };
   const Case cases[] = {
-      {"repeat on, last second", 10, 9.0, 1, 1, "songShow", true},
-      {"repeat off, last second", 10, 9.0, 0, 1, "main", false},
-      {"just before the last second", 10, 8.99, 0, 1, "songShow", false},
+      {"repeat on, last second", 10, 9.0, 1, 1, Screen::songShow, true},
+      {"repeat off, last second", 10, 9.0, 0, 1, Screen::main, false},
+      {"just before the last second", 10, 8.99, 0, 1, Screen::songShow, false},
       // A track of 5 s or less never meets the rule: it ends and the player stays.
-      {"a 5-second track plays out", 5, 4.9, 0, 30, "songShow", false},
-      {"a 5-second track with repeat plays out", 5, 4.9, 1, 30, "songShow", false},
+      {"a 5-second track plays out", 5, 4.9, 0, 30, Screen::songShow, false},
+      {"a 5-second track with repeat plays out", 5, 4.9, 1, 30, Screen::songShow, false},
       // Longer than 5 and at most 6 s: met as soon as the position passes 5 s.
-      {"a 5.5-second track passes 5 s", 5.5, 4.99, 0, 2, "main", false},
-      {"a 6-second track passes 5 s with repeat", 6, 4.99, 1, 2, "songShow", true},
+      {"a 5.5-second track passes 5 s", 5.5, 4.99, 0, 2, Screen::main, false},
+      {"a 6-second track passes 5 s with repeat", 6, 4.99, 1, 2, Screen::songShow, true},
   };
   for (const Case& c : cases) {
     Player p(3);
@@ -184,7 +184,7 @@ TEST(PlayerEndOfTrack, RepeatsOrReturnsToTheMainMenu) {
     p.h.sim.audio().set_track_position(c.position);
     p.h.frames(c.frames);
     EXPECT_EQ(p.m().state, c.state) << c.what;
-    if (std::string(c.state) == "main") {
+    if (c.state == Screen::main) {
       EXPECT_FALSE(p.h.sim.audio().playing()) << c.what;
       EXPECT_EQ(p.m().MainSC, 0.05) << c.what;  // reset, then one grow-in step
     } else if (c.restarted) {
@@ -205,7 +205,7 @@ TEST(PlayerEndOfTrack, AppliesWhilePausedAndOffersNoAdvert) {
   p.h.sim.sdk().calls.clear();
   p.h.tap(97.5f + 0.95f * 525, 757);  // paused, seeks into the last second
   p.h.frames(1);
-  EXPECT_EQ(p.m().state, "main");
+  EXPECT_EQ(p.m().state, Screen::main);
   EXPECT_FALSE(p.h.sim.audio().playing());
   EXPECT_TRUE(p.h.sim.sdk().calls.empty());  // no advert, the banner stays
 }
@@ -401,7 +401,7 @@ TEST(PlayerKeys, SpaceTypesWhileTheKeyboardIsUpAndKeysActOnlyOnThePlayer) {
   EXPECT_EQ(p.m().pause, 0);
   EXPECT_EQ(p.h.sim.keyboard().typed_text(), " ");
   p.h.sim.keyboard().lower();
-  p.m().state = "main";
+  p.m().state = Screen::main;
   for (const int key : {kKeySpace, kKeyMediaPlay, kKeyMediaNext}) {
     p.h.sim.press_key(key);
     p.h.frames(1);

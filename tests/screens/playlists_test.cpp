@@ -60,7 +60,7 @@ TEST(PlaylistScreens, MyListListsFlaggedRowsOfTheCatalogue) {
   EXPECT_EQ(row_names(h), names_of(h, {2, 4}));
   EXPECT_EQ(h.m().mylist_length, 2);
   h.tap(360, 396);  // song 2 is missing: nothing on a playlist screen
-  EXPECT_EQ(h.m().state, "mylist_playlist");
+  EXPECT_EQ(h.m().state, Screen::mylist_playlist);
   EXPECT_EQ(h.m().downloading, 0);
 }
 
@@ -147,8 +147,8 @@ TEST(PlaylistScreens, APlayKeepsItsPlaceAndReadsAsJustPlayed) {
   });
   put_song(h, 1);
   h.tap(360, 536);  // song 1, second
-  ASSERT_EQ(h.m().state, "songShow");
-  h.m().state = "history_latest";
+  ASSERT_EQ(h.m().state, Screen::songShow);
+  h.m().state = Screen::history_latest;
   h.frames(12);  // the rows grow in again; the time shows once MainSC is above 0.5
   EXPECT_EQ(row_names(h), names_of(h, {0, 1}));
   std::vector<std::string> texts;

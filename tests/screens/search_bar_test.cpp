@@ -178,7 +178,7 @@ TEST(SearchBar, ReturnCountsOnlyInTheFrameItIsReported) {
   open_all_songs(h);
   h.m().is_search = true;
   LineFeedKeyboard k;
-  Ui ui{h.app.g, h.m(), h.app.draw(), h.sim, h.sim.touch(), k, h.dir(), h.app};
+  Ui ui{h.app.g, h.m(), h.app.draw(), h.sim, h.sim.touch(), k, h.dir(), h.app, Screen::all_song, false};
   search_button(ui, true);
   EXPECT_TRUE(k.is_up());  // an earlier Return does not lower it again
   k.key_down = 13;
@@ -190,7 +190,7 @@ TEST(SearchBar, SearchStaysInForceOnTheNextList) {
   Harness h;
   search_all_songs(h, "الف");
   h.tap(67, 50);  // back to the main menu
-  ASSERT_EQ(h.m().state, "main");
+  ASSERT_EQ(h.m().state, Screen::main);
   h.tap(300, 900);  // my list: song 0 is in it
   h.app.g.play_list_mylist.set(1, 0, 1.0);
   h.app.g.play_list_mylist.set(1, 1, 1.0);

@@ -28,7 +28,7 @@ TEST(SongRow, DrawsOnlyInsideTheBandAndWhenTheSearchPasses) {
     h.sim.keyboard().typed_text() = c.typed ? c.typed : "";
     Ui ui = h.app.ui(h.m());
     h.app.draw().clear();
-    EXPECT_EQ(Draw_audio_button(ui, c.y, 0), c.drawn) << c.y;
+    EXPECT_EQ(Draw_audio_button(ui, c.y, 0).drawn, c.drawn) << c.y;
     EXPECT_EQ(h.app.draw_list().items().empty(), !c.drawn) << c.y;
   }
 }
@@ -127,7 +127,7 @@ TEST(SongRow, TapThresholdsAndBoxes) {
     if (c.present) put_song(h, 0);
     scroll_to(h, c.centre);  // song 0 is the first row
     h.tap(c.tap_x, static_cast<float>(c.centre));
-    EXPECT_EQ(h.m().state == "songShow", c.present && c.acts) << c.centre << "," << c.tap_x;
+    EXPECT_EQ(h.m().state == Screen::songShow, c.present && c.acts) << c.centre << "," << c.tap_x;
     EXPECT_EQ(h.m().downloading, !c.present && c.acts ? 1 : 0) << c.centre << "," << c.tap_x;
   }
 }
@@ -143,7 +143,7 @@ TEST(SongRow, ATapOnAMovingListDoesNothing) {
     open_all_songs(h);
     put_song(h, 1);
     h.drag(360, 536, 536 - c.moved);  // song 1  // upwards: no spring to undo the move
-    EXPECT_EQ(h.m().state == "songShow", c.plays) << c.moved;
+    EXPECT_EQ(h.m().state == Screen::songShow, c.plays) << c.moved;
   }
 }
 
@@ -155,7 +155,7 @@ TEST(SongRow, MissingSongStartsItsGroupsDownloadOnTheAllSongsScreenOnly) {
   EXPECT_EQ(h.m().current_artist, 0);
   EXPECT_EQ(h.m().timers.left[FrameTimers::kArchiveRequest], 120);
   EXPECT_FALSE(h.sim.power_saving());
-  EXPECT_EQ(h.m().state, "all_song");
+  EXPECT_EQ(h.m().state, Screen::all_song);
 }
 
 TEST(SongRow, PlayStepsStartTheSongAndSaveBothTables) {
@@ -169,7 +169,7 @@ TEST(SongRow, PlayStepsStartTheSongAndSaveBothTables) {
   const double now = h.sim.now();
   h.tap(360, 300);
   MainApp& m = h.m();
-  EXPECT_EQ(m.state, "songShow");
+  EXPECT_EQ(m.state, Screen::songShow);
   EXPECT_EQ(m.selected_song_i, 30);
   EXPECT_EQ(m.current_artist, 1);
   EXPECT_DOUBLE_EQ(m.previous_ysli, 300 - 140 * 9 - 396);

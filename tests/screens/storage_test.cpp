@@ -32,7 +32,7 @@ float group_row_y(int g) { return kRowsTop + kGroupPitch * static_cast<float>(g)
 void open_storage(Harness& h) {
   h.tap(kStorageIconX, kStorageIconY);
   h.frames(30);  // the scroller settles at the top of the group lists
-  ASSERT_EQ(h.m().state, "download_clean");
+  ASSERT_EQ(h.m().state, Screen::download_clean);
 }
 
 int count_images(const Harness& h, const std::string& name) { return static_cast<int>(drawn(h, name).size()); }
@@ -60,7 +60,7 @@ void start_download_from_storage(Harness& h, int group = 1) {
   open_storage(h);
   choose_group(h, kDownloadY, group, 110);
   h.tap(kActionX, kDownloadY);
-  ASSERT_EQ(h.m().state, "all_song");
+  ASSERT_EQ(h.m().state, Screen::all_song);
 }
 
 TEST(Storage, ActionButtonsAppearOnlyOnceSomethingIsChosen) {
@@ -131,7 +131,7 @@ TEST(Storage, GroupChoicesSurviveTheBackControlAndLeavingTheScreen) {
     EXPECT_EQ(h.m().delete_clean_state, "main");
     // Leaving for the main menu and coming back keeps the choice.
     h.tap(67, 110);
-    ASSERT_EQ(h.m().state, "main");
+    ASSERT_EQ(h.m().state, Screen::main);
     open_storage(h);
     EXPECT_EQ(h.m().*(c.choice), 1);
     EXPECT_EQ(count_images(h, c.button), 1) << c.page;
@@ -295,7 +295,7 @@ TEST(Storage, TheDownloadButtonStartsTheGroupsDownloadOnTheAllSongsScreen) {
   Harness h;
   start_download_from_storage(h, 2);
   MainApp& m = h.m();
-  EXPECT_EQ(h.app.g.previous_state, "all_song");
+  EXPECT_EQ(h.app.g.previous_state, Screen::all_song);
   EXPECT_EQ(m.downloading, 1);
   EXPECT_EQ(m.current_artist, 2);
   EXPECT_EQ(m.timers.left[FrameTimers::kArchiveRequest], 120);
@@ -322,7 +322,7 @@ TEST(Storage, CancelCountsFromTheThirtyFirstOverlayFrame) {
     h.tap(kCancelX, kCancelY);
     EXPECT_EQ(h.m().downloading, c.cancels ? 0 : 1) << c.frames_before;
     EXPECT_EQ(h.sim.power_saving(), c.cancels) << c.frames_before;
-    EXPECT_EQ(h.m().state, "all_song");
+    EXPECT_EQ(h.m().state, Screen::all_song);
     h.frames(1);
     EXPECT_EQ(h.m().tcancel, c.cancels ? 0 : c.frames_before + 3) << c.frames_before;
     EXPECT_EQ(count_images(h, "download_panel_spr"), c.cancels ? 0 : 1);
@@ -351,8 +351,8 @@ TEST(Storage, CancelKeepsTheArchiveRequestArmedAndTheListUsable) {
   h.frames(60);
   scroll_to(h, 396);
   h.tap(360, 396);  // the present first song opens the player, which leads back here
-  EXPECT_EQ(h.m().state, "songShow");
-  EXPECT_EQ(h.app.g.previous_state, "all_song");
+  EXPECT_EQ(h.m().state, Screen::songShow);
+  EXPECT_EQ(h.app.g.previous_state, Screen::all_song);
 }
 
 TEST(Storage, TheCancelDelayKeepsItsCountOnOtherScreens) {
@@ -360,7 +360,7 @@ TEST(Storage, TheCancelDelayKeepsItsCountOnOtherScreens) {
   start_download_from_storage(h);
   h.frames(10);
   h.tap(67, 50);  // back to the main menu while the download runs
-  ASSERT_EQ(h.m().state, "main");
+  ASSERT_EQ(h.m().state, Screen::main);
   const int counted = h.m().tcancel;
   h.frames(50);
   EXPECT_EQ(h.m().tcancel, counted);
@@ -377,12 +377,12 @@ TEST(Storage, OverlayStillNamesTheGroupWhenAllGroupsAreChosenDuringTheDownload) 
   h.frames(60);
   scroll_to(h, 396);
   h.tap(660, 240);  // the group picker stays active during a download
-  ASSERT_EQ(h.m().state, "select_artist");
+  ASSERT_EQ(h.m().state, Screen::select_artist);
   h.frames(30);
   h.tap(360, 630);  // the all-groups entry
   ASSERT_EQ(h.m().current_artist, -1);
   h.tap(67, 110);
-  ASSERT_EQ(h.m().state, "all_song");
+  ASSERT_EQ(h.m().state, Screen::all_song);
   h.frames(1);
   EXPECT_TRUE(text_drawn(h, h.app.g.artist_selected_name[1], kOverlayCentreX, kGroupNameY));
   EXPECT_EQ(count_images(h, "download_panel_spr"), 1);
