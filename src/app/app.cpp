@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "catalogue/catalogue.h"
 #include "download/download.h"
 #include "state/screen_states.h"
 #include "store/notice_sink.h"
@@ -66,8 +67,22 @@ void App::run_frame() {
     draw_splash(*this, splash_title_);
   else
     main_app_draw(*this, *main);
+  update_window_title();
   apply_requests();
   show_notices();
+}
+
+// While a song is on the player the title names its sura, in logical order so
+// the desktop shapes it; the platform hears only of changes.
+void App::update_window_title() {
+  std::string title = "murattal";
+  if (scene == Scene::main && main->state == kStateSongShow) {
+    if (const std::string sura = sura_name_text(g, main->selected_song_i); !sura.empty())
+      title += " — " + sura;
+  }
+  if (title == window_title_) return;
+  window_title_ = title;
+  platform_.set_window_title(title);
 }
 
 void App::take_write_failures() {

@@ -111,6 +111,7 @@ class App final : public SceneRequests {
   void apply_requests();
   void take_write_failures();
   void show_notices();
+  void update_window_title();
 
   Platform& platform_;
   DataFolder folder_;
@@ -121,6 +122,7 @@ class App final : public SceneRequests {
   Request request_ = Request::none;
   bool started_ = false;
   std::string splash_title_;
+  std::string window_title_ = "murattal";  // as the window was created
 };
 
 // The splash object's callbacks.

@@ -130,6 +130,7 @@ json dump_app(const App& app, SimPlatform& sim) {
                    {"keyboard_up", sim.keyboard().is_up()},
                    {"typed_text", sim.keyboard().typed_text()},
                    {"power_saving", sim.power_saving()},
+                   {"window_title", sim.window_title()},
                    {"messages", sim.messages()},
                    {"message_open", sim.message_open() ? json(*sim.message_open()) : json(nullptr)},
                    {"opened_urls", sim.opened_urls()},

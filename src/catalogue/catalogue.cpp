@@ -133,6 +133,16 @@ std::string get_artist_name(const Globals& g, int song) {
   return group < 0 ? std::string() : g.artist_selected_name[group];
 }
 
+std::string sura_name_text(const Globals& g, int song) {
+  if (find_group(g, song) < 0 || song >= static_cast<int>(g.song_audio_name_for_search.size())) return {};
+  return g.song_audio_name_for_search[song];
+}
+
+std::string group_name_text(const Globals& g, int song) {
+  const int group = find_group(g, song);
+  return group < 0 || group >= kGroupCount ? std::string() : std::string(kGroups[group].name);
+}
+
 std::string song_path(const Globals& g, int song) {
   const int group = find_group(g, song);
   if (group < 0 || song >= static_cast<int>(g.song_audio_path.size())) return {};

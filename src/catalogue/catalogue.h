@@ -38,6 +38,11 @@ bool valid_group(const Globals& g, int group);
 std::string artist_get_folder(const Globals& g, int song);
 std::string get_artist_name(const Globals& g, int song);
 
+// A song's sura name and its group's name as the catalogue holds them: plain
+// UTF-8 in logical order, for text that leaves the app. "" outside every group.
+std::string sura_name_text(const Globals& g, int song);
+std::string group_name_text(const Globals& g, int song);
+
 // The song path: folder, "/", file name ("part1/001.ogg"); "" outside every group.
 std::string song_path(const Globals& g, int song);
 

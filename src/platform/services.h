@@ -176,6 +176,8 @@ class Platform {
   virtual void set_power_saving(bool on) = 0;
   virtual void show_message(const std::string& text) = 0;  // non-blocking dialog
   virtual void open_url(const std::string& url) = 0;
+  // The window's title as the desktop shows it: plain UTF-8 in logical order.
+  virtual void set_window_title(const std::string& title) = 0;
   virtual const TouchFrame& touch() const = 0;
   virtual Keyboard& keyboard() = 0;
   virtual StreamAudio& stream_audio() = 0;

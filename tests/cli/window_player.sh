@@ -7,7 +7,7 @@
 # $1 is the murattal binary.
 set -u
 bin=${1:?usage: window_player.sh path/to/murattal}
-for tool in xvfb-run xdotool import convert compare espeak-ng oggenc od timeout; do
+for tool in xvfb-run xdotool xprop import convert compare espeak-ng oggenc od timeout; do
   command -v "$tool" >/dev/null || { echo "window_player: $tool is not installed" >&2; exit 1; }
 done
 
@@ -40,6 +40,7 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   [ -n "$played" ] || { echo "window_player: the row never played" >&2; kill "$app"; exit 4; }
   sleep 3
   import -window "$WINDOW" "$tmp/player.png"
+  title_of "$WINDOW" >"$tmp/title_player"
   tap 67 110               # the player back to the list
   sleep 0.6
   tap 67 50                # the list back to the main menu
@@ -47,6 +48,7 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   xdotool mousemove --window "$WINDOW" 1 1
   sleep 1
   import -window "$WINDOW" "$tmp/main.png"
+  title_of "$WINDOW" >"$tmp/title_menu"
   kill "$app"
   wait "$app" 2>/dev/null
   exit 0
@@ -70,6 +72,9 @@ grep -Eq '\["part1/001\.ogg",1[0-9]{9}(\.[0-9]+)?,0(\.0)?\]' "$tmp/work/history.
 [ -s "$tmp/sound.raw" ] || fail "no sound was written"
 loud=$(od -An -v -t d2 -w2 "$tmp/sound.raw" | awk '{ v = $1 < 0 ? -$1 : $1; if (v > 1000) n++ } END { print n + 0 }')
 [ "$loud" -gt 1000 ] || fail "the recitation was not heard ($loud loud samples)"
+# The desktop's title names the sura while it is on the player, in logical order.
+[ "$(cat "$tmp/title_player")" = "murattal — الفاتحة" ] || fail "the title on the player was '$(cat "$tmp/title_player")'"
+[ "$(cat "$tmp/title_menu")" = "murattal" ] || fail "the title on the main menu was '$(cat "$tmp/title_menu")'"
 # Back on the main menu: the last picture, scaled to the canvas, is much nearer the
 # headless mode's main menu than its all-songs list.
 cat >"$tmp/screens.script" <<SCRIPT

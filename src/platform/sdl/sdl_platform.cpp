@@ -5,6 +5,8 @@
 
 #include <SDL_image.h>
 
+#include <langinfo.h>
+
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -37,6 +39,10 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
       http_(options.http),
       server_on_loopback_(is_loopback_url(options.download_server)) {
   std::setlocale(LC_TIME, "");
+  // Xlib spells the window's title in the character type's encoding: without a
+  // UTF-8 one the sura's name in the title is lost, so fall back to C.UTF-8.
+  const char* ctype = std::setlocale(LC_CTYPE, "");
+  if (ctype == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
   input_.set_text_input_switch([](bool up) {
     if (up) {
       SDL_StartTextInput();
@@ -317,6 +323,10 @@ bool SdlPlatform::online() {
     online_known_ = true;
   }
   return online_;
+}
+
+void SdlPlatform::set_window_title(const std::string& title) {
+  if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlPlatform::set_power_saving(bool on) {

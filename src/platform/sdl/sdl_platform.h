@@ -72,6 +72,7 @@ class SdlPlatform : public Platform {
   void set_power_saving(bool on) override;
   void show_message(const std::string& text) override;
   void open_url(const std::string& url) override;
+  void set_window_title(const std::string& title) override;
   const TouchFrame& touch() const override { return input_.touch(); }
   Keyboard& keyboard() override { return input_; }
   StreamAudio& stream_audio() override { return stream_; }

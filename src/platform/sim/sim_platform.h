@@ -123,6 +123,7 @@ class SimPlatform : public Platform {
   std::string time_of_day_text() override;
   bool online() override { return online_; }
   void set_power_saving(bool on) override { power_saving_ = on; }
+  void set_window_title(const std::string& title) override { window_title_ = title; }
   void show_message(const std::string& text) override { input_.messages().show(text); }
   void open_url(const std::string& url) override { opened_urls_.push_back(url); }
   const TouchFrame& touch() const override { return input_.touch(); }
@@ -168,6 +169,7 @@ class SimPlatform : public Platform {
   SimAudio& audio() { return audio_; }
   RecordingAdSdk& sdk() { return sdk_; }
   bool power_saving() const { return power_saving_; }
+  const std::string& window_title() const { return window_title_; }
   // Every message shown, and the one on screen (null when none).
   const std::vector<std::string>& messages() const { return input_.messages().shown(); }
   const std::string* message_open() const { return input_.messages().on_screen(); }
@@ -187,6 +189,7 @@ class SimPlatform : public Platform {
   double start_time_;
   double elapsed_ = 0;
   bool power_saving_ = true;
+  std::string window_title_ = "murattal";
   std::vector<std::string> opened_urls_;
   std::deque<Event> events_;
   float pointer_x_ = -1, pointer_y_ = -1;

@@ -15,6 +15,12 @@ window_of() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 }
 
+# title_of WINDOW: the window's title as a desktop shows it (_NET_WM_NAME, UTF-8;
+# the legacy WM_NAME holds only what the locale can spell).
+title_of() {
+  xprop -id "$1" -notype _NET_WM_NAME | sed -n 's/^_NET_WM_NAME = "\(.*\)"$/\1/p'
+}
+
 # tap X Y: a click at canvas (X, Y); the canvas is letterboxed into the window,
 # one scale, centred.
 tap() {
