@@ -76,7 +76,7 @@ void App::run_frame() {
 // the desktop shapes it; the platform hears only of changes.
 void App::update_window_title() {
   std::string title = "murattal";
-  if (scene == Scene::main && main->state == kStateSongShow) {
+  if (scene == Scene::main && main->state == Screen::songShow) {
     if (const std::string sura = sura_name_text(g, main->selected_song_i); !sura.empty())
       title += " — " + sura;
   }
