@@ -19,6 +19,7 @@
 #include "catalogue/catalogue.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
+#include "playback/controller.h"
 #include "screens/ui.h"
 #include "store/data_folder.h"
 
@@ -92,6 +93,8 @@ class App final : public SceneRequests {
     Keyboard& k = platform_.keyboard();
     return Ui{g, m, draw_, platform_, platform_.touch(), k, folder_, *this, m.state, k.pressed(Key::escape)};
   }
+  // What the playback controller works with.
+  PlaybackScope playback(MainApp& m) { return PlaybackScope{g, m, platform_, folder_}; }
 
   Globals g;
   StartOp start_op;

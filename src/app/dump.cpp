@@ -44,6 +44,7 @@ void put(json& j, std::string_view name, const auto& value) {
   else if constexpr (std::is_same_v<T, FrameTimers>) j[key] = value.left;
   else if constexpr (std::is_same_v<T, Scroller>) put_fields(j, value, kScrollerFields);
   else if constexpr (std::is_same_v<T, AudioHandles>) put_fields(j, value, kAudioHandlesFields);
+  else if constexpr (std::is_same_v<T, PlaybackState>) put_fields(j, value, kPlaybackStateFields);
   else if constexpr (std::is_same_v<T, Titles>) put_fields(j, value, kTitlesFields);
   else j[key] = value;
 }
@@ -97,6 +98,13 @@ json dump_draw_list(const DrawList& d) {
   return items;
 }
 
+json dump_sleep(const PlaybackState& pb) {
+  const SleepMode mode = sleep_mode(pb);
+  const auto left = sleep_seconds_left(pb);
+  return {{"mode", mode == SleepMode::off ? "off" : mode == SleepMode::minutes ? "minutes" : "end_of_track"},
+          {"seconds_left", left ? json(*left) : json(nullptr)}};
+}
+
 json dump_workdir_files(const std::filesystem::path& dir) {
   json files = json::object();
   std::error_code ec;
@@ -143,6 +151,7 @@ json dump_app(const App& app, SimPlatform& sim) {
                 {"path", a.path()},
                 {"position", a.track_position()},
                 {"length", a.track_length()}};
+  j["sleep"] = dump_sleep(app.main ? app.main->playback : PlaybackState{});
   j["sdk"] = {{"calls", sim.sdk().calls}};
   j["draw"] = dump_draw_list(app.draw_list());
   j["workdir_files"] = dump_workdir_files(app.workdir());

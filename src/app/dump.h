@@ -14,6 +14,8 @@ namespace murattal {
 nlohmann::json dump_app(const App& app, SimPlatform& sim);
 nlohmann::json dump_table(const PlaylistTable& t);
 nlohmann::json dump_draw_list(const DrawList& d);
+// The sleep timer: {"mode": "off" | "minutes" | "end_of_track", "seconds_left": N or null}.
+nlohmann::json dump_sleep(const PlaybackState& pb);
 // Every regular file under dir: its path relative to dir ("part1/001.ogg") to its size in bytes.
 nlohmann::json dump_workdir_files(const std::filesystem::path& dir);
 // A list filter's own text: "all", "fav" or "downloaded".

@@ -5,8 +5,9 @@
 #include "download/download.h"
 #include "input/scroller.h"
 #include "platform/art.h"
-#include "playback/audio_adapter.h"
+#include "playback/controller.h"
 #include "screens/screen_table.h"
+#include "state/screen_states.h"
 #include "store/settings.h"
 
 namespace murattal {
@@ -51,6 +52,7 @@ void main_app_create(App& app) {
   m.audio_repeat = read_audio_repeat(dir);
   m.screen_keep = read_screen_keep(dir);
   p.set_power_saving(m.screen_keep == 0);
+  playback_create(app.playback(m));
 }
 
 void main_app_update(App& app, MainApp& m) {
@@ -58,6 +60,11 @@ void main_app_update(App& app, MainApp& m) {
   if (const auto limit = scroll_limit(app.g, m, app.platform().keyboard().typed_text()))
     m.slide.limite_abajo = *limit;
   slide_updatedown(m.slide, app.platform().touch());
+  // A track that ended with nothing to follow leaves the player for the main menu.
+  if (playback_frame(app.playback(m)) == PlaybackResult::finished) {
+    m.MainSC = 0;
+    m.state = Screen::main;
+  }
 }
 
 void main_app_draw(App& app, MainApp& m) {
@@ -68,7 +75,7 @@ void main_app_draw(App& app, MainApp& m) {
 }
 
 void main_app_timer(App& app, MainApp& m, int timer) {
-  if (timer == FrameTimers::kTrackLength) m.length = track_length(app.platform(), m.audio);
+  if (timer == FrameTimers::kTrackLength) playback_read_length(app.playback(m));
   if (timer == FrameTimers::kArchiveRequest) send_archive_request(app.g, m, app.platform(), app.workdir());
 }
 

@@ -2,6 +2,7 @@
 // waits for the advertising SDK, requests the splash advert and moves on.
 #include "app/app.h"
 #include "store/playlists.h"
+#include "store/resume_positions.h"
 #include "store/settings.h"
 
 namespace murattal {
@@ -23,6 +24,7 @@ void start_op_create(App& app) {
   g.max_song = s.i - 1;
   playlist_create(g, app.workdir());
   readfav(g, app.workdir());
+  resume_load(g, app.workdir());
 }
 
 void waiting_promo(App& app) {

@@ -33,6 +33,8 @@ struct Globals {
   PlaylistTable play_list_history, play_list_moreplaying, play_list_mylist;
   std::string file_playlist_history, file_playlist_moreplay, file_playlist_mylist;
   int history_list_size = 0, moreplaying_size = 0, mylist_size = 0;
+  // where each sura was left: song path, position and length in seconds
+  PlaylistTable resume_positions{3, 0};
 
   // adverts
   int PROMO_Initialized = 0;
@@ -66,6 +68,7 @@ inline constexpr auto kGlobalsFields = std::make_tuple(
     field("history_list_size", &Globals::history_list_size),
     field("moreplaying_size", &Globals::moreplaying_size),
     field("mylist_size", &Globals::mylist_size),
+    field("resume_positions", &Globals::resume_positions),
     field("PROMO_Initialized", &Globals::PROMO_Initialized),
     field("can_load_ads", &Globals::can_load_ads),
     field("banner_is_bottom", &Globals::banner_is_bottom),

@@ -8,6 +8,7 @@
 #include "platform/types.h"
 #include "state/fields.h"
 #include "state/frame_timers.h"
+#include "state/playback.h"
 #include "state/screen_states.h"
 #include "state/scroller.h"
 #include "state/titles.h"
@@ -61,6 +62,7 @@ struct MainApp {
   double alpha_music = 0;
   AudioHandles audio;  // snd and a
   FrameTimers timers;
+  PlaybackState playback;
 
   // settings
   int audio_repeat = 0;
@@ -119,6 +121,7 @@ inline constexpr auto kMainAppFields = std::make_tuple(
     field("alpha_music", &MainApp::alpha_music),
     field("audio", &MainApp::audio),
     field("timers", &MainApp::timers),
+    field("playback", &MainApp::playback),
     field("audio_repeat", &MainApp::audio_repeat),
     field("screen_keep", &MainApp::screen_keep),
     field("themevar", &MainApp::themevar),

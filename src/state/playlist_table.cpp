@@ -53,6 +53,11 @@ const Cell& PlaylistTable::get(int column, int row) const {
   return rows_[row][column];
 }
 
+int PlaylistTable::add_row() {
+  rows_.emplace_back(static_cast<size_t>(width_), Cell(0.0));
+  return height() - 1;
+}
+
 void PlaylistTable::set(int column, int row, Cell value) {
   if (column < 0 || column >= width_ || row < 0 || row >= height()) return;
   if (const double* number = std::get_if<double>(&value); number && !std::isfinite(*number))

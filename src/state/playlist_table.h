@@ -26,6 +26,8 @@ class PlaylistTable {
   const Cell& get(int column, int row) const;
   void set(int column, int row, Cell value);
   bool is_number(int column, int row) const;
+  // Appends a row of zeros and gives its index.
+  int add_row();
   // Number in a cell, 0 for a text cell.
   double number(int column, int row) const;
   // Text in a cell, "" for a number cell.

@@ -1,14 +1,12 @@
 // The three playlist tables over their INI files: load or create, update, save and
 // delete. Called by start-up and the screens; every save and deletion goes through
-// the store's own writes (ini_write_text, store_file, remove_file).
+// the store's own writes (the table file's, remove_file).
 #include "store/playlists.h"
-
-#include <optional>
 
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
-#include "store/notice_sink.h"
 #include "store/safe_write.h"
+#include "store/table_file.h"
 
 namespace murattal {
 namespace {
@@ -36,8 +34,10 @@ PlaylistTable new_table(const Globals& g, const NewRow& fresh) {
   return table;
 }
 
+TableFile table_file(const DataFile& file) { return {file, kPlaylistSection, kPlaylistKey, kPlaylistWidth}; }
+
 bool save_table(const PlaylistTable& table, const DataFile& file) {
-  return ini_write_text(file, kPlaylistSection, kPlaylistKey, table.serialise());
+  return save_table_file(table, table_file(file));
 }
 
 // Rows of a loaded history or most-played table whose columns 1 and 2 are not a
@@ -57,39 +57,10 @@ bool repair_rows(PlaylistTable& table, const Globals& g, const NewRow& fresh) {
   return changed;
 }
 
-// A file holding the table and nothing else, for a file that is absent or held
-// no usable table: nothing of the old content is carried over.
-void store_table_alone(const PlaylistTable& table, const DataFile& file) {
-  IniDocument doc;
-  if (doc.set(kPlaylistSection, kPlaylistKey, table.serialise())) store_file(file, doc.bytes());
-}
-
 PlaylistTable create_or_load(const Globals& g, const DataFile& file,
                              const NewRow& fresh) {
-  PlaylistTable table = new_table(g, fresh);
-  if (!path_exists(file)) {
-    store_table_alone(table, file);
-    return table;
-  }
-  const auto bytes = read_file_bytes(file);
-  if (!bytes) {
-    // Present but unreadable (a folder or a pipe in the way, no permission):
-    // nothing to keep aside, and no save will replace it either.
-    record_notice(file, NoticeKind::unreadable, file);
-    return table;
-  }
-  const IniDocument doc(*bytes);
-  auto loaded = PlaylistTable::parse(doc.text(kPlaylistSection, kPlaylistKey).value_or(""));
-  if (loaded && loaded->width() == kPlaylistWidth) {
-    // Damage around a usable table, or rows repaired: the original is kept aside
-    // and the file rewritten at once.
-    const bool repaired = repair_rows(*loaded, g, fresh);
-    if ((repaired || !doc.well_formed()) && keep_bad_copy(file, *bytes)) save_table(*loaded, file);
-    return std::move(*loaded);
-  }
-  // No usable table: keep what the user had before the new table replaces it.
-  if (keep_bad_copy(file, *bytes)) store_table_alone(table, file);
-  return table;
+  return load_table_file(table_file(file), new_table(g, fresh), true,
+                         [&](PlaylistTable& t) { return repair_rows(t, g, fresh); });
 }
 
 // Rows whose column 0 holds `path`: every one, the search does not stop at the first.

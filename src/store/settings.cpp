@@ -10,6 +10,19 @@
 
 namespace murattal {
 
+namespace {
+
+// A flag of "setting.ini": 1 for any nonzero whole number, else 0.
+int read_setting_flag(const DataFolder& dir, std::string_view section, int fallback) {
+  return ini_read_int(dir / kSettingFile, section, kValueKey, fallback) != 0 ? 1 : 0;
+}
+
+bool write_setting(const DataFolder& dir, std::string_view section, double value) {
+  return ini_write_number(dir / kSettingFile, section, kValueKey, value);
+}
+
+}  // namespace
+
 std::string fav_key(int song) { return std::string(kFavKeyPrefix) + std::to_string(song); }
 
 void readfav(Globals& g, const DataFolder& dir) {
@@ -74,20 +87,33 @@ bool write_app_alpha(const DataFolder& dir, double value) {
   return ini_write_number(dir / kThemeFile, kAppAlphaSection, kValueKey, value);
 }
 
-int read_audio_repeat(const DataFolder& dir) {
-  return ini_read_int(dir / kSettingFile, kRepeatSection, kValueKey, kDefaultRepeat) != 0 ? 1 : 0;
-}
+int read_audio_repeat(const DataFolder& dir) { return read_setting_flag(dir, kRepeatSection, kDefaultRepeat); }
 
-bool write_audio_repeat(const DataFolder& dir, int value) {
-  return ini_write_number(dir / kSettingFile, kRepeatSection, kValueKey, value);
-}
+bool write_audio_repeat(const DataFolder& dir, int value) { return write_setting(dir, kRepeatSection, value); }
 
 int read_screen_keep(const DataFolder& dir) {
   return ini_read_int(dir / kSettingFile, kScreenSection, kValueKey, kDefaultScreenKeep);
 }
 
-bool write_mylist_flag(const DataFolder& dir, int value) {
-  return ini_write_number(dir / kSettingFile, kMylistSection, kValueKey, value);
+bool write_mylist_flag(const DataFolder& dir, int value) { return write_setting(dir, kMylistSection, value); }
+
+double nearest_speed(double speed) {
+  if (std::isnan(speed)) return kDefaultSpeed;
+  // Whole steps divided by their count per 1x, so that speeds reached by keys and
+  // by presets are the same doubles (12 / 20 is 0.6, where 12 * 0.05 is not).
+  return std::round(std::clamp(speed, kSpeedMin, kSpeedMax) * kSpeedStepsPerOne) / kSpeedStepsPerOne;
 }
+
+double read_speed(const DataFolder& dir) {
+  return nearest_speed(ini_read_number(dir / kSettingFile, kSpeedSection, kValueKey, kDefaultSpeed));
+}
+
+bool write_speed(const DataFolder& dir, double value) { return write_setting(dir, kSpeedSection, value); }
+
+int read_continuous(const DataFolder& dir) {
+  return read_setting_flag(dir, kContinuousSection, kDefaultContinuous);
+}
+
+bool write_continuous(const DataFolder& dir, int value) { return write_setting(dir, kContinuousSection, value); }
 
 }  // namespace murattal

@@ -22,6 +22,8 @@ inline constexpr std::string_view kFavFile = "favfile";
 inline constexpr std::string_view kRepeatSection = "repeat";    // setting.ini
 inline constexpr std::string_view kScreenSection = "screen";    // setting.ini
 inline constexpr std::string_view kMylistSection = "mylist";    // setting.ini
+inline constexpr std::string_view kSpeedSection = "speed";      // setting.ini
+inline constexpr std::string_view kContinuousSection = "continuous";  // setting.ini
 inline constexpr std::string_view kThemeSection = "theme";      // theme
 inline constexpr std::string_view kAppAlphaSection = "app_alpha";  // theme
 inline constexpr std::string_view kArtistSection = "artist_i";  // artist
@@ -36,8 +38,14 @@ inline constexpr int kDefaultTheme = 0;
 inline constexpr double kDefaultAppAlpha = 0.5;
 inline constexpr int kDefaultArtistSelected = -1;
 inline constexpr int kDefaultFav = 0;
+inline constexpr double kDefaultSpeed = 1;
+inline constexpr int kDefaultContinuous = 0;
 // The transparency bar's range; a hand-edited value outside it is clamped.
 inline constexpr double kAppAlphaMin = 0, kAppAlphaMax = 1.01;
+// Playback speeds: from 0.5 to 2 in steps of 0.05.
+inline constexpr double kSpeedMin = 0.5, kSpeedMax = 2;
+inline constexpr double kSpeedStepsPerOne = 20;
+inline constexpr double kSpeedStep = 1 / kSpeedStepsPerOne;
 
 // "keyy" and the song index in decimal: "keyy0", "keyy79".
 std::string fav_key(int song);
@@ -80,5 +88,14 @@ bool write_audio_repeat(const DataFolder& dir, int value);
 int read_screen_keep(const DataFolder& dir);
 // The player's my-list toggle ("setting.ini"/"mylist"); written, never read back.
 bool write_mylist_flag(const DataFolder& dir, int value);
+// The speed step nearest to a speed, within kSpeedMin..kSpeedMax; 1 for NaN.
+double nearest_speed(double speed);
+// Playback speed ("setting.ini"/"speed"): the nearest step, 1 when absent or not
+// a number.
+double read_speed(const DataFolder& dir);
+bool write_speed(const DataFolder& dir, double value);
+// Continuous play ("setting.ini"/"continuous"): 1 for any nonzero whole number, else 0.
+int read_continuous(const DataFolder& dir);
+bool write_continuous(const DataFolder& dir, int value);
 
 }  // namespace murattal

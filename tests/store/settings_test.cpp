@@ -30,6 +30,8 @@ TEST(Settings, FirstRunReadsEveryDefault) {
   EXPECT_EQ(read_app_alpha(dir.path()), 0.5);
   EXPECT_EQ(read_audio_repeat(dir.path()), 0);
   EXPECT_EQ(read_screen_keep(dir.path()), 1);
+  EXPECT_EQ(read_speed(dir.path()), 1);
+  EXPECT_EQ(read_continuous(dir.path()), 0);
   // Reading creates nothing.
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
@@ -41,6 +43,10 @@ TEST(Settings, MainSceneValuesReadBackWhatWasWritten) {
   ASSERT_TRUE(write_app_alpha(d, 0.3));
   ASSERT_TRUE(write_audio_repeat(d, 1));
   ASSERT_TRUE(write_mylist_flag(d, 1));
+  ASSERT_TRUE(write_speed(d, 1.25));
+  ASSERT_TRUE(write_continuous(d, 1));
+  EXPECT_EQ(read_speed(d), 1.25);
+  EXPECT_EQ(read_continuous(d), 1);
   EXPECT_EQ(read_themevar(d, 4), 3);
   EXPECT_EQ(read_app_alpha(d), 0.3);
   EXPECT_EQ(read_audio_repeat(d), 1);
@@ -62,23 +68,47 @@ TEST(Settings, HandEditedMainSceneValuesComeBackInRange) {
     double app_alpha;
     int repeat;
     int screen;
+    double speed;
+    int continuous;
   } cases[] = {
-      {"2", 2, 1.01, 1, 2},       {"3.7", 3, 1.01, 0, 1}, {"4", 0, 1.01, 1, 4},
-      {"-1", 0, 0, 1, -1},        {"-0.5", 0, 0, 0, 1},   {"0", 0, 0, 0, 0},
-      {"0.25", 0, 0.25, 0, 1},    {"abc", 0, 0.5, 0, 1},  {"", 0, 0.5, 0, 1},
-      {"1e999", 0, 0.5, 0, 1},
+      {"2", 2, 1.01, 1, 2, 2, 1},       {"3.7", 3, 1.01, 0, 1, 2, 0}, {"4", 0, 1.01, 1, 4, 2, 1},
+      {"-1", 0, 0, 1, -1, 0.5, 1},      {"-0.5", 0, 0, 0, 1, 0.5, 0}, {"0", 0, 0, 0, 0, 0.5, 0},
+      {"0.25", 0, 0.25, 0, 1, 0.5, 0},  {"abc", 0, 0.5, 0, 1, 1, 0},  {"", 0, 0.5, 0, 1, 1, 0},
+      {"1e999", 0, 0.5, 0, 1, 1, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     TempDir dir;
     const std::string v = c.text;
     put(dir / kThemeFile, "[theme]\nvalue = " + v + "\n[app_alpha]\nvalue = " + v + "\n");
-    put(dir / kSettingFile, "[repeat]\nvalue = " + v + "\n[screen]\nvalue = " + v + "\n");
+    put(dir / kSettingFile, "[repeat]\nvalue = " + v + "\n[screen]\nvalue = " + v + "\n[speed]\nvalue = " + v +
+                                "\n[continuous]\nvalue = " + v + "\n");
     EXPECT_EQ(read_themevar(dir.path(), 4), c.themevar);
     EXPECT_EQ(read_app_alpha(dir.path()), c.app_alpha);
     EXPECT_EQ(read_audio_repeat(dir.path()), c.repeat);
     EXPECT_EQ(read_screen_keep(dir.path()), c.screen);
+    EXPECT_EQ(read_speed(dir.path()), c.speed);
+    EXPECT_EQ(read_continuous(dir.path()), c.continuous);
   }
+}
+
+// A hand-edited speed reads as the nearest step, the same double a key or a
+// preset reaches, so a saved speed reads back equal.
+TEST(Settings, SpeedReadsAsTheNearestStep) {
+  const struct {
+    double stored, read;
+  } cases[] = {{1.33, 1.35}, {1.32, 1.3}, {0.6, 12 / 20.0}, {0.74, 0.75}, {1.9999, 2}, {0.9, 0.9}};
+  for (const auto& c : cases) {
+    TempDir dir;
+    ASSERT_TRUE(write_speed(dir.path(), c.stored));
+    EXPECT_EQ(read_speed(dir.path()), c.read) << c.stored;
+    EXPECT_EQ(nearest_speed(c.read), c.read) << c.stored;
+  }
+  double speed = 0.5;
+  for (int k = 0; k < 30; ++k) speed = nearest_speed(speed + kSpeedStep);
+  EXPECT_EQ(speed, 2.0);
+  for (int k = 0; k < 20; ++k) speed = nearest_speed(speed - kSpeedStep);
+  EXPECT_EQ(speed, 1.0);
 }
 
 TEST(Settings, StarTappedTwiceLeavesTheKeyAtZero) {
