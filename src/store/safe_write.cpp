@@ -136,30 +136,42 @@ void remove_stale_temporaries(const std::filesystem::path& folder) {
   ::closedir(dir);
 }
 
-std::optional<std::string> read_file_bytes(const DataFile& file) {
+std::optional<std::string> read_file_bytes(const DataFile& file, ReadLimits limits) {
   if (file.writer != nullptr) {
     if (auto pending = file.writer->pending(file)) {
-      if (pending->removed) return std::nullopt;
+      if (pending->removed) {
+        errno = ENOENT;
+        return std::nullopt;
+      }
+      if (pending->bytes.size() > limits.max_bytes) pending->bytes.resize(limits.max_bytes + 1);
       return std::move(pending->bytes);
     }
   }
   // O_NONBLOCK: opening a named pipe would otherwise wait for a writer for ever.
-  // Anything but a regular file is then refused before the first read.
+  // Anything but a regular file is then refused before the first read, or with
+  // streams read blocking, as a pipe with no writer ends at once.
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return std::nullopt;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  auto fail = [fd](int error) -> std::optional<std::string> {
     ::close(fd);
+    errno = error;
     return std::nullopt;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  if (S_ISDIR(st.st_mode)) return fail(EISDIR);
+  if (!S_ISREG(st.st_mode)) {
+    if (!limits.streams) return fail(EINVAL);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
   std::string bytes;
   char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+  while (bytes.size() <= limits.max_bytes) {
+    const std::size_t room = limits.max_bytes - bytes.size();
+    const ssize_t n = ::read(fd, buffer, room < sizeof buffer ? room + 1 : sizeof buffer);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+      return fail(errno);
     }
     if (n == 0) break;
     bytes.append(buffer, static_cast<size_t>(n));

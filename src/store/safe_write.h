@@ -4,7 +4,9 @@
 // never leave the old file damaged or a temporary file behind.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,10 +40,20 @@ bool is_safe_write_temp_name(std::string_view name);
 // the folder may call it, since another writer's temporary would go too.
 void remove_stale_temporaries(const std::filesystem::path& folder);
 
+// How much read_file_bytes reads, and from what.
+struct ReadLimits {
+  // Past this many bytes a file is read only one byte further, enough to tell.
+  std::size_t max_bytes = std::numeric_limits<std::size_t>::max();
+  // Named pipes and devices are read too, to their end or the bound; opening one
+  // still never waits for a writer.
+  bool streams = false;
+};
+
 // The whole content of a regular file, as the last store_file left it even when
-// the writer has not stored it yet; nullopt when it is absent or cannot be read,
-// or is not a regular file (a named pipe or a device is never waited on).
-std::optional<std::string> read_file_bytes(const DataFile& file);
+// the writer has not stored it yet; nullopt, with errno saying why (EISDIR for a
+// folder), when it is absent or cannot be read, or is not a regular file and
+// streams were not asked for (a named pipe or a device is never waited on).
+std::optional<std::string> read_file_bytes(const DataFile& file, ReadLimits limits = {});
 
 // True when something (file, folder, link) exists at `file`, or a write of it is
 // pending.
