@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "app/headless_commands.h"
 #include "download/zip_maker.h"
 #include "platform/net/zip_unpacker.h"
 #include "app/harness.h"
@@ -52,6 +53,64 @@ TEST(Headless, ExitStatusAndMessages) {
     EXPECT_EQ(r.status, c.status) << c.script;
     EXPECT_EQ(r.err, c.err) << c.script;
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// The rows of docs/headless.md's command table.
+std::string command_rows_in_docs() {
+  std::istringstream doc(test::slurp(std::filesystem::path(MURATTAL_TEST_DIR) / ".." / "docs" / "headless.md"));
+  std::string rows;
+  bool in_table = false;
+  for (std::string line; std::getline(doc, line);) {
+    if (line == "| command | meaning |") {
+      in_table = true;
+    } else if (in_table && !line.starts_with("|---")) {
+      if (!line.starts_with("|")) break;
+      rows += line + "\n";
+    }
+  }
+  return rows;
+}
+
+// The same rows as the code's command table writes them: a command without a
+// meaning of its own joins the row above.
+std::string command_rows_in_code() {
+  auto markdown = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) out += c == '|' ? std::string("\\|") : std::string(1, c);
+    return out;
+  };
+  std::string rows, names, meaning;
+  auto end_row = [&] {
+    if (!names.empty()) rows += "| " + names + " | " + markdown(meaning) + " |\n";
+  };
+  for (const ScriptCommand& c : script_commands()) {
+    const std::string name = "`" + markdown(c.name) + (c.args.empty() ? "" : " " + markdown(c.args)) + "`";
+    if (c.doc.empty()) {
+      names += " / " + name;
+    } else {
+      end_row();
+      names = name;
+      meaning = c.doc;
+    }
+  }
+  end_row();
+  return rows;
+}
+
+TEST(Headless, TheDocsCommandTableIsTheCodes) {
+  EXPECT_EQ(command_rows_in_docs(), command_rows_in_code());
+}
+
+// Words a command does not take are a script error for every command but type,
+// whose words are its text; none runs with them.
+TEST(Headless, EveryCommandRefusesStrayWords) {
+  for (const ScriptCommand& c : script_commands()) {
+    const ScriptRun r = run("frames 1\n" + std::string(c.name) + " 1 2 3 4 x\nexpect frame 1\n");
+    EXPECT_EQ(r.status, c.name == "type" ? 0 : 2) << c.name << ": " << r.err;
+    if (c.name != "type") {
+      EXPECT_TRUE(r.err.starts_with("line 2: ")) << c.name << ": " << r.err;
+    }
   }
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <thread>
 
 #include "store/notice_sink.h"
@@ -124,6 +126,29 @@ TEST(SafeWrite, ReadFileBytesTakesRegularFilesOnly) {
   EXPECT_FALSE(read_file_bytes(dir / "pipe"));
   std::filesystem::create_symlink("/dev/zero", dir / "zero");
   EXPECT_FALSE(read_file_bytes(dir / "zero"));
+}
+
+// With a bound a read stops one byte past it, so that a larger file shows; with
+// streams a device is read to the bound and a pipe to its end, and a pipe
+// without a writer ends at once instead of waiting.
+TEST(SafeWrite, ReadFileBytesWithABoundAndStreams) {
+  TempDir dir;
+  put(dir / "ten", "0123456789");
+  EXPECT_EQ(read_file_bytes(dir / "ten", {.max_bytes = 10}), "0123456789");
+  EXPECT_EQ(read_file_bytes(dir / "ten", {.max_bytes = 4}), "01234");
+  EXPECT_EQ(read_file_bytes(std::filesystem::path("/dev/zero"), {.max_bytes = 100000, .streams = true}), std::string(100001, '\0'));
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "abc", 3), 3);
+  ::close(ends[1]);
+  EXPECT_EQ(read_file_bytes(std::filesystem::path("/proc/self/fd") / std::to_string(ends[0]), {.streams = true}), "abc");
+  ::close(ends[0]);
+  ASSERT_TRUE(test::make_fifo(dir / "pipe"));
+  EXPECT_EQ(read_file_bytes(dir / "pipe", {.streams = true}), "");
+  const auto folder = read_file_bytes(dir.path(), {.streams = true});
+  const int error = errno;
+  EXPECT_FALSE(folder);
+  EXPECT_EQ(error, EISDIR);
 }
 
 TEST(SafeWrite, StaleTemporariesGoAndNothingElse) {
