@@ -134,7 +134,7 @@ int run_window(const WindowOptions& options) {
     if (stats.on()) stats.presented(download_running(app));
   }
   stats.write();
-  app.flush_files();
+  app.close();
   for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
   return 0;
 }

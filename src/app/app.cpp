@@ -98,6 +98,11 @@ void App::flush_files() {
   show_notices();
 }
 
+void App::close() {
+  if (scene == Scene::main) playback_stop(playback(*main));
+  flush_files();
+}
+
 // Each kind of store trouble is shown once per run, however often it happens.
 void App::show_notices() {
   for (const Notice& n : take_new_notices(notices)) {

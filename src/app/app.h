@@ -85,6 +85,9 @@ class App final : public SceneRequests {
   // Waits until every file handed to the writer is on disk; a failure becomes a
   // notice and its line for standard error. Called before a restart and at exit.
   void flush_files();
+  // The app closes: the song on the player keeps its place, then every file is
+  // flushed as by flush_files.
+  void close();
   const AppSettings& settings() const { return settings_; }
   DrawList& draw() { return draw_; }
   const DrawList& draw_list() const { return draw_; }

@@ -1,12 +1,13 @@
 // The player screen, state "songShow": the playing song with its picture, name,
 // group, progress and times; back, favourite, repeat, my list, pause, next,
-// previous and seeking; and the end-of-track rule, applied in every frame.
+// previous and seeking, all through the playback controller, whose frame step
+// applies the end-of-track rule.
 #include <algorithm>
 
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
 #include "input/touch.h"
-#include "playback/audio_adapter.h"
+#include "playback/controller.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
 #include "screens/song_row.h"
@@ -37,52 +38,13 @@ constexpr float kElapsedX = 50, kRemainingX = 652, kTimeY = 742;
 // of the bar's ends and of the canvas edge.
 constexpr float kTimeScale = 0.7f;
 
-// The end-of-track rule: only past this many seconds, within the last second.
-constexpr double kEndRuleStart = 5;
-constexpr double kEndWindow = 1;
-
 Box around(float x, float y) { return murattal::around(x, y, kHalf); }
 
-double position(Ui& ui) { return track_position(ui.platform, ui.m.audio); }
+double position(Ui& ui) { return playback_position(playback(ui)); }
 
-void set_position(Ui& ui, double seconds) { set_track_position(ui.platform, ui.m.audio, seconds); }
-
-// The song indices next and previous walk through: every song with all groups
-// selected, otherwise the songs of the group the playing song was started from.
-struct Range {
-  int first, last;
-};
-
-Range track_range(const Ui& ui) {
-  const Globals& g = ui.g;
-  const Range all{0, std::max(g.max_song, 0)};
-  if (g.artist_selected == -1) return all;
-  const int group = ui.m.current_artist;
-  if (group < 0 || group >= static_cast<int>(g.songer_i_start.size()) ||
-      group >= static_cast<int>(g.songer_i_end.size()))
-    return all;  // no group to walk through: the whole catalogue instead
-  const Range r{g.songer_i_start[group], g.songer_i_end[group] - 1};
-  return r.last < r.first ? all : r;
-}
-
+// Next or previous; onto a song whose file is missing the player gives way to the main menu.
 void change_track(Ui& ui, bool forward) {
-  MainApp& m = ui.m;
-  const Range r = track_range(ui);
-  int& i = m.selected_song_i;
-  if (forward)
-    i = i < r.last ? i + 1 : r.first;
-  else
-    i = i > r.first ? i - 1 : r.last;
-  m.length = -1;
-  m.rate = 0;
-  m.pause = 0;
-  e_stop(ui.platform);
-  if (song_present(ui, i)) {
-    e_play(ui.platform, m.audio, m.timers, (ui.workdir / song_path(ui.g, i)).string());
-  } else {
-    e_stop(ui.platform);
-    m.state = Screen::main;
-  }
+  if (playback_change_track(playback(ui), forward) == PlaybackResult::missing) ui.m.state = Screen::main;
 }
 
 void favourite_star(Ui& ui) {
@@ -94,9 +56,7 @@ void favourite_star(Ui& ui) {
 void repeat_toggle(Ui& ui) {
   MainApp& m = ui.m;
   ui.draw.image("repeat_spr", m.audio_repeat != 0 ? 1 : 0, kRepeatX, kTopY);
-  if (!tapped(ui, around(kRepeatX, kTopY))) return;
-  m.audio_repeat = m.audio_repeat != 0 ? 0 : 1;
-  write_audio_repeat(ui.workdir, m.audio_repeat);
+  if (tapped(ui, around(kRepeatX, kTopY))) playback_toggle_repeat(playback(ui));
 }
 
 void mylist_toggle(Ui& ui) {
@@ -108,15 +68,9 @@ void mylist_toggle(Ui& ui) {
   write_mylist_flag(ui.workdir, m.mylist_is_added);
 }
 
+// Pausing offers an interstitial.
 void pause_toggle(Ui& ui) {
-  MainApp& m = ui.m;
-  m.pause = m.pause != 0 ? 0 : 1;
-  if (m.pause != 0) {
-    show_promo(ui.g, ui.platform);
-    pause_track(ui.platform, m.audio);
-  } else {
-    resume_track(ui.platform, m.audio);
-  }
+  if (playback_toggle_pause(playback(ui))) show_promo(ui.g, ui.platform);
 }
 
 // On a desktop, Space (while the text keyboard is down) and the play/pause
@@ -139,19 +93,6 @@ void previous_button(Ui& ui) {
     change_track(ui, false);
 }
 
-// Repeats the track from its start, or with repeat off stops and shows the main menu.
-void end_of_track(Ui& ui, double pos) {
-  MainApp& m = ui.m;
-  if (!(m.length > -1 && pos > kEndRuleStart && pos >= m.length - kEndWindow)) return;
-  if (m.audio_repeat != 0) {
-    set_position(ui, 0);
-  } else {
-    e_stop(ui.platform);
-    m.MainSC = 0;
-    m.state = Screen::main;
-  }
-}
-
 // A tap seeks to its fraction of the measuring bar; never before the start,
 // which a tap left of 97.5 or one before the length is known would ask for.
 void seek_bar(Ui& ui) {
@@ -162,8 +103,7 @@ void seek_bar(Ui& ui) {
   ui.draw.roundrect(kBarX, kBarTop, kBarX + kBarWidth * rate, kBarBottom, m.col_audio);
   ui.draw.image("knob_spr", 0, kBarX + kBarWidth * rate, kKnobY);
   if (!tapped(ui, kSeekBox)) return;
-  const double fraction = (ui.touch.x - kMeasureLeft) / kBarWidth;
-  set_position(ui, m.length > 0 ? std::max(0.0, fraction * m.length) : 0.0);
+  playback_seek_fraction(playback(ui), (ui.touch.x - kMeasureLeft) / kBarWidth);
 }
 
 void texts(Ui& ui, double pos) {
@@ -202,7 +142,6 @@ void song_show_screen(Ui& ui) {
   next_button(ui);
   previous_button(ui);
   const double pos = position(ui);
-  end_of_track(ui, pos);
   seek_bar(ui);
   texts(ui, pos);
 }

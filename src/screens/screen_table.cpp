@@ -6,19 +6,18 @@
 #include "ads/ads.h"
 #include "input/scroller.h"
 #include "input/touch.h"
-#include "playback/audio_adapter.h"
 #include "screens/screens.h"
 
 namespace murattal {
 
 namespace {
 
-// Leaving a screen: the banner hidden, playback stopped, the scroller reset and
-// put back where the list was when a row opened the player, the rows growing in
-// anew, the keyboard down. The search and its text stay.
+// Leaving a screen: the banner hidden, playback stopped with the song's place
+// kept, the scroller reset and put back where the list was when a row opened the
+// player, the rows growing in anew, the keyboard down. The search and its text stay.
 void leave_screen(Ui& ui) {
   remove_banner(ui.g, ui.platform);
-  e_stop(ui.platform);
+  playback_stop(playback(ui));
   slide_ini(ui.m.slide);
   ui.m.slide.ysli = ui.m.previous_ysli;
   ui.m.MainSC = 0;

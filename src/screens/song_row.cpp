@@ -1,12 +1,9 @@
 // The song row and the list layout of the song lists.
 #include "screens/song_row.h"
 
-#include <system_error>
-
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
 #include "input/touch.h"
-#include "playback/audio_adapter.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
 #include "store/playlists.h"
@@ -28,18 +25,15 @@ constexpr Color kMissingGrey{128, 128, 128};
 constexpr float kMissingTextAlpha = 0.6f;
 constexpr float kPresentExtraAlpha = 0.2f, kMissingExtraAlpha = -0.1f;
 
+// The play is recorded, then the controller opens the song (where it was left)
+// with its group as the one next and previous walk.
 void play_song(Ui& ui, int song, const std::string& path) {
   MainApp& m = ui.m;
-  m.selected_song_i = song;
   playlist_more_playing_add(ui.g, ui.workdir, path, song);
   playlist_history_add(ui.g, ui.workdir, path, ui.platform.now(), song);
   m.MainSC = 0;
-  m.pause = 0;
-  m.length = -1;
-  m.rate = 0;
-  e_play(ui.platform, m.audio, m.timers, (ui.workdir / path).string());
+  playback_open(playback(ui), song);
   show_banner(ui.g, ui.platform);
-  m.current_artist = get_current_artist(ui.g, song);
   m.previous_ysli = m.slide.ysli;
 }
 
@@ -56,11 +50,7 @@ void row_texts(Ui& ui, float y, int song, Color name_color, Color group_color, f
 
 }  // namespace
 
-bool song_present(const Ui& ui, int song) {
-  const std::string path = song_path(ui.g, song);
-  std::error_code ec;
-  return !path.empty() && std::filesystem::is_regular_file(ui.workdir / path, ec);
-}
+bool song_present(const Ui& ui, int song) { return song_present(ui.g, ui.workdir, song); }
 
 RowReport Draw_audio_button(Ui& ui, double y, int song) {
   if (y <= kRowBandTop || y >= kRowBandBottom) return {};

@@ -6,6 +6,7 @@
 
 #include "platform/draw_list.h"
 #include "platform/services.h"
+#include "playback/controller.h"
 #include "state/globals.h"
 #include "state/main_app.h"
 #include "state/scene_requests.h"
@@ -26,5 +27,8 @@ struct Ui {
   Screen shown;  // the screen this frame draws, whatever its controls change
   bool escape;   // this frame's Escape, until a control takes it
 };
+
+// What the playback controller works with, from a screen.
+inline PlaybackScope playback(Ui& ui) { return PlaybackScope{ui.g, ui.m, ui.platform, ui.workdir}; }
 
 }  // namespace murattal

@@ -15,7 +15,7 @@
 #include "platform/sdl/audio.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sim/sim_platform.h"
-#include "playback/audio_adapter.h"
+#include "playback/controller.h"
 #include "recitation.h"
 #include "test_util.h"
 
@@ -208,11 +208,9 @@ struct RealPlayer {
     fs::copy_file(recording, file);
     MainApp& m = *app.main;
     g.previous_state = Screen::all_song;
-    m.selected_song_i = song;
-    m.current_artist = get_current_artist(g, song);
     m.audio_repeat = repeat;
     m.state = Screen::songShow;
-    e_play(sim, m.audio, m.timers, file.string());
+    playback_open(app.playback(m), song);
     frames(5);
   }
   void frames(int n) {

@@ -9,8 +9,9 @@
 #include "catalogue/catalogue.h"
 #include "store/ini_file.h"
 #include "store/playlists.h"
+#include "store/resume_positions.h"
 #include "store/settings.h"
-#include "playback/audio_adapter.h"
+#include "playback/controller.h"
 
 namespace murattal::testing {
 namespace {
@@ -36,11 +37,8 @@ struct Player {
     g.artist_selected = artist_selected;
     g.previous_state = Screen::all_song;
     put_song(h, song);
-    MainApp& m = h.m();
-    m.selected_song_i = song;
-    m.current_artist = get_current_artist(g, song);
-    m.state = Screen::songShow;
-    e_play(h.sim, m.audio, m.timers, (h.dir() / song_path(g, song)).string());
+    h.m().state = Screen::songShow;
+    playback_open(h.app.playback(h.m()), song);
   }
   // Starts over with a track of the given length, read by the timer as usual.
   void with_length(double seconds) {
@@ -313,6 +311,66 @@ TEST(PlayerToggles, MyListFlagBelongsToTheScreenNotTheSong) {
   p.h.tap(420, 110);
   EXPECT_EQ(p.h.app.g.play_list_mylist.number(1, 8), 1);
   EXPECT_EQ(ini_read_number(p.h.dir() / "setting.ini", "mylist", "value", -1), 1);
+}
+
+// The first song from the all-songs screen, as a user opens it; the track lasts
+// `seconds` (the fixture's own is 2) from before it first plays, and its length
+// is read.
+void open_first_song(Harness& h, double seconds) {
+  h.tap(300, 400);
+  h.frames(60);
+  h.sim.touch_down(360, 396);
+  h.frames(1);
+  h.sim.touch_up();
+  h.sim.begin_frame();
+  h.app.run_frame();
+  h.sim.audio().set_track_length(seconds);
+  h.sim.end_frame();
+  ASSERT_EQ(h.m().state, Screen::songShow);
+  h.frames(5);
+}
+
+TEST(PlayerResume, LeftByBackOrByClosingTheAppTheRowStartsFiveSecondsBefore) {
+  for (const bool close : {false, true}) {
+    SCOPED_TRACE(close ? "the app closed" : "back");
+    TempFolder dir;
+    {
+      Harness h(OsType::linux, false, &dir.path());
+      h.to_main_menu();
+      put_song(h, 0);
+      open_first_song(h, 600);
+      h.sim.audio().set_track_position(200);
+      if (close) {
+        h.app.close();
+      } else {
+        h.sim.press_key(kKeyEscape);
+        h.frames(1);
+        EXPECT_EQ(h.m().state, Screen::all_song);
+        EXPECT_FALSE(h.sim.audio().playing());
+      }
+    }
+    Harness h(OsType::linux, false, &dir.path());
+    h.to_main_menu();
+    EXPECT_EQ(resume_place(h.app.g, "part1/001.ogg"), (ResumePlace{200, 600}));
+    open_first_song(h, 600);
+    EXPECT_NEAR(h.sim.audio().track_position(), 195 + 6 * kFrame, 1e-9);
+    // The seek bar still reaches the start.
+    h.tap(91, 757);
+    EXPECT_NEAR(h.sim.audio().track_position(), kFrame, 1e-9);
+  }
+}
+
+TEST(PlayerResume, ASuraHeardToItsEndStartsFromTheStart) {
+  Harness h;
+  h.to_main_menu();
+  put_song(h, 0);
+  open_first_song(h, 600);
+  h.sim.audio().set_track_position(599.5);
+  h.frames(1);
+  EXPECT_EQ(h.m().state, Screen::main);
+  EXPECT_EQ(resume_place(h.app.g, "part1/001.ogg"), (ResumePlace{0, 600}));
+  open_first_song(h, 600);
+  EXPECT_NEAR(h.sim.audio().track_position(), 6 * kFrame, 1e-9);
 }
 
 TEST(PlayerDraw, TextsOnlyOnceTheLengthIsKnown) {
