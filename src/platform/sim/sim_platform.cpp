@@ -4,7 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/sim/ogg_length.h"
+#include "platform/ogg_decoder.h"
 
 namespace murattal {
 

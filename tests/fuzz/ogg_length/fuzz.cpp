@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "fuzz.h"
-#include "platform/sim/ogg_length.h"
+#include "platform/ogg_decoder.h"
 
 using namespace murattal;
 

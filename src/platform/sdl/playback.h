@@ -1,0 +1,64 @@
+// Song playback on an SDL audio device of its own: the device's callback pulls
+// the audio path (platform/sdl/audio_pipeline.h) on SDL's audio thread; every
+// call here runs on the frame thread. The audio thread reaches the frame thread
+// only through one SDL event, at the track's end.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/sdl/audio_pipeline.h"
+
+namespace murattal {
+
+class SdlPlayback {
+ public:
+  // With open_device false no device is ever opened (a run without sound): no
+  // file opens and every question answers 0 or false.
+  explicit SdlPlayback(bool open_device = true);
+  ~SdlPlayback();
+  SdlPlayback(const SdlPlayback&) = delete;
+  SdlPlayback& operator=(const SdlPlayback&) = delete;
+
+  int open(const std::string& path);
+  void play();
+  void stop();
+  void pause();
+  void resume();
+  void seek(double seconds);
+  double position() const;
+  double length() const;
+  bool playing() const;
+  bool paused() const;
+  bool ended() const;
+  void set_speed(double factor);
+  void set_volume(double gain);
+
+  // The device is open (it opens with the first file); asking opens nothing.
+  bool device_open() const { return device_ != 0; }
+  // The event the audio thread pushes when a track ends; the frame thread hands
+  // it to track_ended(), which lets the device rest.
+  Uint32 end_event() const { return end_event_; }
+  void track_ended();
+
+ private:
+  enum class State { none, ready, playing, paused, stopped };
+  class Lock;
+  bool open_device();
+  static void callback(void* self, Uint8* stream, int bytes);
+  void run_device(bool on);
+
+  bool may_open_;
+  bool tried_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  std::unique_ptr<AudioPipeline> pipeline_;  // made in the device's format
+  State state_ = State::none;
+  int tracks_opened_ = 0;
+  double speed_ = 1.0, volume_ = 1.0;
+  Uint32 end_event_;
+  bool end_told_ = false;  // audio thread only: the end of this run was announced
+};
+
+}  // namespace murattal
