@@ -61,7 +61,8 @@ void transparency_bar(Ui& ui) {
   ui.draw.roundrect(kBar.x1, kTrackTop, kBar.x1 + kBarWidth * alpha, kTrackBottom, m.col_audio);
   ui.draw.image("slider_knob_spr", 0, kBar.x1 + kBarWidth * alpha, kKnobY);
   if (left_mouse(ui.touch) && over(ui, kBar)) {
-    m.app_alpha = (ui.touch.x - kMeasureLeft) / kBarWidth;
+    // In double: a tap at x 140 is exactly 0.1, shown as 10 (in float it was 0.10000000149, shown as 11).
+    m.app_alpha = (static_cast<double>(ui.touch.x) - kMeasureLeft) / kBarWidth;
     write_app_alpha(ui.workdir, m.app_alpha);
   }
   ui.draw.text(m.titles.alpha_title, kCanvasWidth / 2, kLabelY, HAlign::center, VAlign::middle);

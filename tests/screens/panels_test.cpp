@@ -126,6 +126,24 @@ TEST(Settings, TransparencyBarFollowsTheHeldTouchUnclamped) {
   }
 }
 
+// Computed in single precision, a tap at x 140 stored 0.10000000149 and showed 11.
+TEST(Settings, TransparencyLevelsOnWholeTenthsShowTheirTenths) {
+  const struct {
+    float x;
+    const char* level;
+  } cases[] = {{140, "10"}, {195, "20"}, {250, "30"}, {305, "40"}, {415, "60"}, {525, "80"}};
+  for (const auto& c : cases) {
+    Harness h;
+    open(h, Screen::setting);
+    h.sim.touch_down(c.x, 1070);
+    h.frames(2);
+    const double tenths = std::stod(c.level) / 100;
+    EXPECT_EQ(h.m().app_alpha, tenths) << c.x;
+    EXPECT_EQ(read_app_alpha(h.dir()), tenths) << c.x;
+    EXPECT_NE(find_text(h.app.draw_list(), c.level), nullptr) << c.x;
+  }
+}
+
 TEST(Settings, SlidingIntoTheBarWritesEveryHeldFrameAndLiftingKeepsTheValue) {
   Harness h;
   open(h, Screen::setting);
