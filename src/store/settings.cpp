@@ -69,8 +69,8 @@ bool write_artist_selected(const DataFolder& dir, int value) {
 
 int read_themevar(const DataFolder& dir, int max_themes) {
   const double value = ini_read_number(dir / kThemeFile, kThemeSection, kValueKey, kDefaultTheme);
-  if (!(value >= 0 && value < max_themes)) return kDefaultTheme;
-  return static_cast<int>(value);
+  if (std::isnan(value) || max_themes <= 0) return kDefaultTheme;
+  return static_cast<int>(std::clamp(value, 0.0, max_themes - 1.0));  // the nearest theme there is
 }
 
 bool write_themevar(const DataFolder& dir, int value) {

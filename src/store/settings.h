@@ -72,8 +72,9 @@ bool write_artist_selected(const DataFolder& dir, int value);
 // The main scene's settings. Reads give the default for an absent file or key and
 // bring a hand-edited value into range; writes store one key as ini_write_* do and
 // return false when nothing was stored.
-// Theme frame from 0 to max_themes - 1 ("theme"/"theme"); 0 outside, a fraction
-// is cut to its whole part.
+// Theme frame from 0 to max_themes - 1 ("theme"/"theme"): a value outside reads
+// as the nearest theme, a fraction is cut to its whole part, anything but a
+// number (or no themes at all) gives 0.
 int read_themevar(const DataFolder& dir, int max_themes);
 bool write_themevar(const DataFolder& dir, int value);
 // Transparency ("theme"/"app_alpha"), clamped to kAppAlphaMin..kAppAlphaMax; 0.5

@@ -38,7 +38,7 @@ TEST(MainCreation, HandEditedAppearanceValuesReadAsTheNearestSaneValue) {
     int themevar;
     double app_alpha;
   };
-  for (const Case c : {Case{"2", "0.75", 2, 0.75}, Case{"9", "7", 0, 1.01}, Case{"-1", "-3", 0, 0},
+  for (const Case c : {Case{"2", "0.75", 2, 0.75}, Case{"9", "7", 3, 1.01}, Case{"-1", "-3", 0, 0},
                        Case{"abc", "nan", 0, 0.5}, Case{"1.5", "", 1, 0.5}}) {
     TempFolder dir;
     write_file(dir.path() / "theme", std::string("[theme]\nvalue=") + c.theme + "\n[app_alpha]\nvalue=" +
