@@ -58,9 +58,10 @@ void playlist_screen(Ui& ui, const Playlist& p) {
     const int song = p.song_of(ui.g, t, row);
     if (song < 0) continue;
     const double y = rows.next_y();
-    const bool placed = !ui.m.is_search || searching_scr(ui, song);
     const RowReport report = rows.add(song);
-    if (placed && p.with_elapsed_time) elapsed_time(ui, t, row, y);
+    // Outside a search every listed row has its time, drawn or not; in a search
+    // only a drawn row does, so no time stands under a row that is not there.
+    if (p.with_elapsed_time && (!ui.m.is_search || report.drawn)) elapsed_time(ui, t, row, y);
     if (report.tap == RowTap::play) show_player(ui);
     ++listed;
   }

@@ -137,6 +137,26 @@ TEST(PlaylistScreens, InSearchModeOnlyMatchesTakePlacesAndShowTheirTime) {
   EXPECT_EQ(n, 1u);
 }
 
+// In a search, matches keep their places below the band too, and their times
+// once stood there under rows that were not drawn.
+TEST(PlaylistScreens, InSearchModeATimeStandsOnlyUnderADrawnRow) {
+  for (const char* typed : {"", "ال"}) {  // both let every one of songs 0 to 7 pass
+    Harness h;
+    eight_plays(h);
+    h.tap(660, 240);
+    h.sim.type(typed);
+    h.frames(1);
+    ASSERT_TRUE(h.m().is_search);
+    std::vector<float> row_ys;
+    for (const DrawItem& r : drawn(h, "buttonSPR")) row_ys.push_back(r.y);
+    ASSERT_EQ(row_ys.size(), 6u) << typed;  // two matches lie below the band
+    std::vector<float> time_ys;
+    for (const DrawItem& d : elapsed_texts(h))
+      if (d.xscale == 0.5f) time_ys.push_back(d.y - 40);
+    EXPECT_EQ(time_ys, row_ys) << typed;
+  }
+}
+
 TEST(PlaylistScreens, APlayKeepsItsPlaceAndReadsAsJustPlayed) {
   Harness h;
   open_playlist(h, kHistoryY, [&h](Globals& g) {
