@@ -61,7 +61,16 @@ static_assert(in_enum_order(), "the screen table lists the screens in the enum's
 
 const ScreenEntry& screen_entry(Screen s) { return kScreens[static_cast<std::size_t>(s)]; }
 
-void draw_screen(Ui& ui) { screen_entry(ui.shown).draw(ui); }
+void draw_screen(Ui& ui) {
+  // While a search is being typed, Escape first lowers the keyboard; the next one
+  // is the back control's. Taken before the screen draws, so it holds whichever
+  // control a screen draws first.
+  if (ui.escape && ui.m.is_search && ui.keyboard.is_up()) {
+    keyboard_hide(ui.keyboard);
+    ui.escape = false;
+  }
+  screen_entry(ui.shown).draw(ui);
+}
 
 void go_back(Ui& ui) {
   const ScreenEntry& s = screen_entry(ui.shown);

@@ -36,7 +36,8 @@ struct ScreenEntry {
 const ScreenEntry& screen_entry(Screen s);
 inline std::string_view screen_name(Screen s) { return screen_entry(s).name; }
 
-// The frame draw of the screen `ui.shown`.
+// The frame draw of the screen `ui.shown`. While a search is being typed,
+// Escape only lowers the keyboard; the next Escape is the back control's.
 void draw_screen(Ui& ui);
 
 // The back control's action on the screen drawn: what leaving it does, then

@@ -202,5 +202,61 @@ TEST(SearchBar, SearchStaysInForceOnTheNextList) {
   EXPECT_EQ(drawn(h, "exit_search_spr").size(), 1u);
 }
 
+// Escape once left the screen in the middle of typing. The recently played
+// screen draws its back control before its search control, so the order in
+// which a screen draws them must not matter.
+TEST(SearchBar, EscapeWhileTypingFirstLowersTheKeyboard) {
+  struct Case {
+    float list_button_y, icon_x;
+    Screen screen;
+  };
+  for (const Case c : {Case{400, 300, Screen::all_song}, Case{600, 660, Screen::history_latest}}) {
+    Harness h;
+    open_list(h, c.list_button_y);
+    h.tap(c.icon_x, 240);
+    h.sim.type("الف");
+    h.frames(1);
+    ASSERT_TRUE(h.sim.keyboard().is_up());
+    h.sim.press_key(kKeyEscape);
+    h.frames(1);
+    EXPECT_EQ(h.m().state, c.screen);
+    EXPECT_FALSE(h.sim.keyboard().is_up());
+    EXPECT_TRUE(h.m().is_search);
+    EXPECT_EQ(h.sim.keyboard().typed_text(), "الف");
+    h.sim.press_key(kKeyEscape);
+    h.frames(1);
+    EXPECT_EQ(h.m().state, Screen::main) << c.screen;
+    EXPECT_TRUE(h.m().is_search);  // going back leaves the search open
+    EXPECT_EQ(h.sim.keyboard().typed_text(), "الف");
+  }
+}
+
+// A row tapped during a search once opened the player with the keyboard up:
+// Space typed into the hidden search text instead of pausing, and back on the
+// list nothing matched.
+TEST(SearchBar, ARowTappedInASearchOpensThePlayerWithTheKeyboardDown) {
+  Harness h;
+  search_all_songs(h, "الف");
+  put_song(h, 0);  // al-Fatiha, the first match
+  const std::vector<std::string> matches = row_names(h);
+  ASSERT_EQ(matches.size(), 5u);
+  h.tap(360, 396);
+  ASSERT_EQ(h.m().state, Screen::songShow);
+  EXPECT_FALSE(h.sim.keyboard().is_up());
+  EXPECT_TRUE(h.m().is_search);
+  h.sim.press_key(kKeySpace);
+  h.frames(1);
+  EXPECT_EQ(h.m().pause, 1);
+  h.sim.press_key(kKeyMediaPlay);
+  h.frames(1);
+  EXPECT_EQ(h.m().pause, 0);
+  EXPECT_EQ(h.sim.keyboard().typed_text(), "الف");
+  h.sim.press_key(kKeyEscape);
+  h.frames(30);
+  ASSERT_EQ(h.m().state, Screen::all_song);
+  scroll_to(h, 396);
+  EXPECT_EQ(row_names(h), matches);
+}
+
 }  // namespace
 }  // namespace murattal::testing
