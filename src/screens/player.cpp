@@ -33,10 +33,9 @@ constexpr Box kSeekBox{90, 737, 615, 767};
 constexpr float kMeasureLeft = (kCanvasWidth - kBarWidth) / 2;
 
 constexpr float kNameY = 870, kGroupY = 930, kGroupScale = 0.8f;
-constexpr float kElapsedX = 50, kRemainingX = 652, kTimeY = 742;
-// The times are drawn smaller than the clock, so that even "62:06" stays clear
-// of the bar's ends and of the canvas edge.
-constexpr float kTimeScale = 0.7f;
+// The times, at full size, stand under the bar's two ends, clear of the knob
+// (down to 775) and of the name: even "62:06" fits beside the bar nowhere else.
+constexpr float kElapsedX = kBarX, kRemainingX = kBarX + kBarWidth, kTimeY = 800;
 
 Box around(float x, float y) { return murattal::around(x, y, kHalf); }
 
@@ -115,12 +114,14 @@ void texts(Ui& ui, double pos) {
                  m.col2);
   ui.draw.text(get_artist_name(ui.g, i), kCanvasWidth / 2, kGroupY, HAlign::center, VAlign::middle,
                kGroupScale, kGroupScale, m.songer_text_col);
-  // The remaining time never reads below zero (a length of 0 shows "0:00").
+  // A track that gave no length (0) reads "0:00" twice, as its bar shows no
+  // progress; the remaining time never reads below zero.
+  const double played = m.length > 0 ? pos : 0;
   const double left = std::max(0.0, m.length - pos);
-  ui.draw.text(get_realtimer(pos * kFrameRate, kFrameRate), kElapsedX, kTimeY, HAlign::center,
-               VAlign::middle, kTimeScale, kTimeScale, m.col, 1, FontId::number);
-  ui.draw.text(get_realtimer(left * kFrameRate, kFrameRate), kRemainingX, kTimeY, HAlign::center,
-               VAlign::middle, kTimeScale, kTimeScale, m.col, 1, FontId::number);
+  ui.draw.text(get_realtimer(played * kFrameRate, kFrameRate), kElapsedX, kTimeY, HAlign::left, VAlign::middle,
+               1, 1, m.col, 1, FontId::number);
+  ui.draw.text(get_realtimer(left * kFrameRate, kFrameRate), kRemainingX, kTimeY, HAlign::right, VAlign::middle,
+               1, 1, m.col, 1, FontId::number);
 }
 
 }  // namespace

@@ -255,8 +255,15 @@ TEST(PlayerSeekBar, LengthZeroShowsNoProgressAndZeroTimes) {
   EXPECT_EQ(p.m().rate, 0);
   const DrawList& d = p.h.app.draw_list();
   EXPECT_EQ(image_at(d, "knob_spr", 90)->y, 757);
-  ASSERT_NE(text_at(d, 652, 742), nullptr);
-  EXPECT_EQ(text_at(d, 652, 742)->text, "0:00");
+  ASSERT_NE(text_at(d, 615, 800), nullptr);
+  EXPECT_EQ(text_at(d, 615, 800)->text, "0:00");
+  // The elapsed time once still showed the position beside a bar at its start
+  // (3 s: short of the end-of-track rule, which a length of 0 meets past 5 s).
+  p.h.sim.audio().set_track_position(3);
+  p.h.frames(1);
+  ASSERT_NE(text_at(d, 90, 800), nullptr);
+  EXPECT_EQ(text_at(d, 90, 800)->text, "0:00");
+  EXPECT_EQ(text_at(d, 615, 800)->text, "0:00");
   p.h.tap(400, 757);
   EXPECT_EQ(p.m().rate, 0);
 }
@@ -379,8 +386,8 @@ TEST(PlayerDraw, TextsOnlyOnceTheLengthIsKnown) {
   const DrawList& d = p.h.app.draw_list();
   EXPECT_EQ(text_at(d, 360, 870), nullptr);
   EXPECT_EQ(text_at(d, 360, 930), nullptr);
-  EXPECT_EQ(text_at(d, 50, 742), nullptr);
-  EXPECT_EQ(text_at(d, 652, 742), nullptr);
+  EXPECT_EQ(text_at(d, 90, 800), nullptr);
+  EXPECT_EQ(text_at(d, 615, 800), nullptr);
   p.h.frames(1);  // the timer reads the length in this frame, after its draw
   p.h.sim.audio().set_track_position(0.5);
   p.h.frames(1);
@@ -394,14 +401,22 @@ TEST(PlayerDraw, TextsOnlyOnceTheLengthIsKnown) {
   EXPECT_EQ(group->text, get_artist_name(g, 9));
   EXPECT_EQ(group->xscale, 0.8f);
   EXPECT_EQ(group->yscale, 0.8f);
-  const DrawItem* elapsed = text_at(d, 50, 742);
-  const DrawItem* remaining = text_at(d, 652, 742);
+  const DrawItem* elapsed = text_at(d, 90, 800);
+  const DrawItem* remaining = text_at(d, 615, 800);
   ASSERT_NE(elapsed, nullptr);
   ASSERT_NE(remaining, nullptr);
   EXPECT_EQ(elapsed->text, "0:01");  // 0.5 s raised to the next second
   EXPECT_EQ(remaining->text, "0:02");  // 1.5 s left of 2
   EXPECT_EQ(elapsed->font, FontId::number);
   EXPECT_EQ(remaining->font, FontId::number);
+  // Full size, as the clock: under the bar's ends, the elapsed time from its
+  // left end and the remaining time up to its right end.
+  for (const DrawItem* t : {elapsed, remaining}) {
+    EXPECT_EQ(t->xscale, 1);
+    EXPECT_EQ(t->yscale, 1);
+  }
+  EXPECT_EQ(elapsed->halign, HAlign::left);
+  EXPECT_EQ(remaining->halign, HAlign::right);
   EXPECT_NEAR(p.m().rate, 0.25, 1e-9);
   EXPECT_NEAR(image_at(d, "knob_spr", 90 + 525 * 0.25f)->y, 757, 0);
 }
