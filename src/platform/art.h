@@ -19,7 +19,7 @@ inline constexpr std::array<ArtImage, 32> kArt{{
     // Backgrounds and bars
     {"theme_bcr", 4, 720, 1280, 0, 0},
     {"background_spr", 1, 720, 1280, 0, 0},
-    {"header_spr", 1, 720, 150, 0, 0},
+    {"header_spr", 2, 720, 150, 0, 0},  // 1: with the clock and network corner clear
     {"splash_icon", 1, 256, 256, 128, 128},
     // Main menu and bottom bar
     {"back_spr", 1, 100, 100, 50, 50},
@@ -34,7 +34,7 @@ inline constexpr std::array<ArtImage, 32> kArt{{
     {"search_spr", 2, 120, 114, 0, 0},
     {"exit_search_spr", 2, 190, 40, 0, 0},
     {"select_artist_spr", 2, 120, 114, 0, 0},
-    {"tab_spr", 2, 172, 48, 0, 0},
+    {"tab_spr", 2, 154, 46, 0, 0},
     // Player
     {"pause_spr", 2, 100, 100, 50, 50},
     {"next_spr", 1, 100, 100, 50, 50},
@@ -51,7 +51,7 @@ inline constexpr std::array<ArtImage, 32> kArt{{
     {"slider_knob_spr", 1, 44, 44, 22, 22},
     {"link_spr", 1, 426, 120, 0, 0},
     // Storage and downloads
-    {"download_panel_spr", 1, 640, 1000, 320, 500},
+    {"download_panel_spr", 1, 640, 1080, 320, 500},  // down to 1080: the cancel button ends at 1031
     {"delete_spr", 2, 100, 100, 0, 0},
     {"download_spr", 2, 100, 100, 0, 0},
 }};

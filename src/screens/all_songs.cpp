@@ -1,7 +1,7 @@
 // The all-songs screen, state "all_song": the catalogue as song rows for the
 // selected group or all groups, narrowed by the filter tabs and the search.
-#include <algorithm>
 #include <array>
+#include <cassert>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -19,8 +19,10 @@ namespace {
 constexpr int kRestingRows = 5;        // a short filtered list rests with five rows' room below it
 constexpr float kPickerX = 600, kPickerTop = 186, kPickerBottom = 300;
 constexpr float kLabelX = 600, kLabelY = 240, kLabelScale = 0.75f;
+// A tab's art is drawn the size of the box it answers; its label ends 10 units
+// short of the art's right end.
 constexpr float kTabTop = 120, kTabWidth = 154, kTabHeight = 46;
-constexpr float kTabLabelDx = 156, kTabLabelY = 140, kTabLabelScale = 0.9f, kTabLabelAlpha = 0.7f;
+constexpr float kTabLabelDx = 143, kTabLabelY = 140, kTabLabelScale = 0.9f, kTabLabelAlpha = 0.7f;
 
 struct Tab {
   float left;
@@ -39,20 +41,26 @@ void group_picker(Ui& ui) {
   if (list_tapped(ui, b)) ui.m.state = Screen::select_artist;
 }
 
+// The selected group, -1 for all groups. The selection is read back in range and
+// set only to a group of the catalogue, so anything else is a bug.
+int selected_group(const Globals& g) {
+  const int s = g.artist_selected;
+  assert((s == -1 || valid_group(g, s)) && "the group selection names a group of the catalogue");
+  return s;
+}
+
 void group_label(Ui& ui) {
-  const int s = ui.g.artist_selected;
-  const bool one_group = s >= 0 && s < static_cast<int>(ui.g.artist_selected_name.size());
-  ui.draw.text(one_group ? ui.g.artist_selected_name[s] : ui.m.titles.all_title, kLabelX, kLabelY,
-               HAlign::right, VAlign::middle, kLabelScale, kLabelScale, ui.m.select_songer_color);
+  const int s = selected_group(ui.g);
+  ui.draw.text(s == -1 ? ui.m.titles.all_title : ui.g.artist_selected_name[s], kLabelX, kLabelY, HAlign::right,
+               VAlign::middle, kLabelScale, kLabelScale, ui.m.select_songer_color);
 }
 
 // The selected group's songs, or every group's; end exclusive.
 std::pair<int, int> song_range(const Globals& g) {
-  const int groups = std::min<int>(g.max_artist, static_cast<int>(g.songer_i_end.size()));
-  if (groups <= 0) return {0, 0};
-  const int s = g.artist_selected;
-  if (s >= 0 && s < groups) return {g.songer_i_start[s], g.songer_i_end[s]};
-  return {g.songer_i_start[0], g.songer_i_end[groups - 1]};
+  const int s = selected_group(g);
+  if (s != -1) return {g.songer_i_start[s], g.songer_i_end[s]};
+  assert(valid_group(g, 0) && valid_group(g, g.max_artist - 1) && "the main scene runs over a whole catalogue");
+  return {g.songer_i_start[0], g.songer_i_end[g.max_artist - 1]};
 }
 
 bool passes_filter(const Ui& ui, int song) {
@@ -120,11 +128,9 @@ void all_song_screen(Ui& ui) {
 std::optional<double> all_song_limit(const Globals& g, const MainApp& m) {
   if (m.list_state == ListFilter::fav) return (favourite_count(g) - kRestingRows) * kRowPitch;
   if (m.list_state == ListFilter::downloaded) return (m.downloaded_count - kRestingRows) * kRowPitch;
-  if (g.artist_selected == -1) return g.max_song * kRowPitch;
-  const int s = g.artist_selected;
-  if (s >= 0 && s < static_cast<int>(g.songer_i_start.size()))
-    return (g.songer_i_end[s] - g.songer_i_start[s]) * kRowPitch;
-  return std::nullopt;
+  const int s = selected_group(g);
+  if (s == -1) return g.max_song * kRowPitch;
+  return (g.songer_i_end[s] - g.songer_i_start[s]) * kRowPitch;
 }
 
 }  // namespace murattal

@@ -1,10 +1,12 @@
 // The download overlay of the all-songs screen: the panel with its titles, the
 // group's name, the progress bar with its percentage and the cancel button.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "catalogue/catalogue.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
 
@@ -17,10 +19,9 @@ constexpr float kPanelX = 360, kPanelY = 500;
 constexpr float kTitleY = 120, kTitle2Y = 380, kGroupY = 450;
 constexpr float kBarLeft = 200, kBarRight = 500, kBarTop = 500, kBarBottom = 515;
 constexpr float kPercentY = 550;
+// The button is drawn over the whole box that takes the tap, its label in the middle.
 constexpr Box kCancel{170, 900, 570, 1031};
-// The button as drawn: the top of the box, centred on its label; the whole box takes the tap.
-constexpr Box kCancelLook{170, 900, 570, 980};
-constexpr float kCancelTextX = 370, kCancelTextY = 940;
+constexpr float kCancelTextX = (kCancel.x1 + kCancel.x2) / 2, kCancelTextY = (kCancel.y1 + kCancel.y2) / 2;
 constexpr float kCancelOverAlpha = 0.7f;
 constexpr int kCancelDelayFrames = 30;  // the cancel button counts from the 31st overlay frame
 constexpr Color kCancelFill{150, 40, 40};
@@ -49,8 +50,8 @@ void progress_bar(Ui& ui) {
 void cancel_button(Ui& ui) {
   MainApp& m = ui.m;
   const float alpha = over(ui, kCancel) ? kCancelOverAlpha : 1;
-  ui.draw.roundrect(kCancelLook.x1, kCancelLook.y1, kCancelLook.x2, kCancelLook.y2, kCancelFill, alpha);
-  ui.draw.roundrect(kCancelLook.x1, kCancelLook.y1, kCancelLook.x2, kCancelLook.y2, kWhite, alpha, true);
+  ui.draw.roundrect(kCancel.x1, kCancel.y1, kCancel.x2, kCancel.y2, kCancelFill, alpha);
+  ui.draw.roundrect(kCancel.x1, kCancel.y1, kCancel.x2, kCancel.y2, kWhite, alpha, true);
   ui.draw.text(m.titles.cancel_title, kCancelTextX, kCancelTextY, HAlign::center, VAlign::middle, 1, 1, kWhite,
                alpha);
   if (tapped(ui, kCancel) && m.tcancel > kCancelDelayFrames) {
@@ -71,10 +72,11 @@ void download_overlay(Ui& ui) {
   ui.draw.image("download_panel_spr", 0, kPanelX, kPanelY);
   ui.draw.text(m.titles.downloadTitle, kCentreX, kTitleY, HAlign::center, VAlign::middle);
   ui.draw.text(m.titles.downloadTitle2, kCentreX, kTitle2Y, HAlign::center, VAlign::middle);
-  const int group = m.download_artist;  // the group the download was started for
-  if (group >= 0 && group < static_cast<int>(ui.g.artist_selected_name.size()))
-    ui.draw.text(ui.g.artist_selected_name[group], kCentreX, kGroupY, HAlign::center, VAlign::middle, 1, 1,
-                 m.select_songer_color);
+  // The group the download was started for: a row's or a storage choice, always one of the catalogue's.
+  const int group = m.download_artist;
+  assert(valid_group(ui.g, group) && "a download runs for a group of the catalogue");
+  ui.draw.text(ui.g.artist_selected_name[group], kCentreX, kGroupY, HAlign::center, VAlign::middle, 1, 1,
+               m.select_songer_color);
   progress_bar(ui);
   cancel_button(ui);
 }

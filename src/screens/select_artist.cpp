@@ -8,6 +8,8 @@
 namespace murattal {
 
 namespace {
+constexpr int kHeaderWithStatus = 1;
+
 // Entry k (0: all groups) with the group value it selects; an entry scrolled
 // far up ignores taps.
 void group_entry(Ui& ui, int k, int value, const std::string& label) {
@@ -29,7 +31,9 @@ void select_artist_screen(Ui& ui) {
   clock_and_network(ui);
   group_entry(ui, 0, -1, ui.m.titles.all_title);
   for (int g = 0; g < ui.g.max_artist; ++g) group_entry(ui, g + 1, g, ui.g.artist_selected_name[g]);
-  ui.draw.image("header_spr", 0, 0, 0);
+  // The header's second look leaves the corner clear where the clock and the
+  // network indicator, drawn before it, stand.
+  ui.draw.image("header_spr", kHeaderWithStatus, 0, 0);
   if (back_pressed(ui, kBackX, kBackY)) go_back(ui);
   draw_header_lines(ui);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "list_util.h"
+#include "platform/art.h"
 
 namespace murattal::testing {
 namespace {
@@ -91,6 +92,39 @@ TEST(AllSongs, HeaderControlsOnlyWhileTheListIsNearItsTop) {
     EXPECT_EQ(h.m().count_song_search, 5);  // the search stays in force
     h.tap(660, 240);
     EXPECT_EQ(h.m().state, c.shown ? Screen::select_artist : Screen::all_song) << c.y_slide;
+  }
+}
+
+// The tabs were drawn 172 x 48 over boxes of 154 x 46: a tap on a tab's drawn
+// right end did nothing.
+TEST(AllSongs, EachTabIsDrawnTheSizeOfTheBoxItAnswers) {
+  const ArtImage* art = find_art("tab_spr");
+  ASSERT_NE(art, nullptr);
+  const ListFilter filters[] = {ListFilter::all, ListFilter::fav, ListFilter::downloaded};
+  Harness h;
+  open_all_songs(h);
+  const std::vector<DrawItem> tabs = drawn(h, "tab_spr");
+  ASSERT_EQ(tabs.size(), 3u);
+  for (int k = 0; k < 3; ++k) {
+    const DrawItem& t = tabs[k];
+    const float x2 = t.x + static_cast<float>(art->width) * t.xscale;
+    const float y2 = t.y + static_cast<float>(art->height) * t.yscale;
+    SCOPED_TRACE(k);
+    EXPECT_EQ(t.y, 120);
+    EXPECT_EQ(x2 - t.x, 154);
+    EXPECT_EQ(y2 - t.y, 46);
+    // Just inside each drawn corner chooses the tab; just past the drawn right end does not.
+    for (const auto& [x, y] : {std::pair{t.x + 1, t.y + 1}, {x2 - 1, y2 - 1}}) {
+      h.m().list_state = filters[(k + 1) % 3];
+      h.frames(120);  // a short filtered list springs to its rest; tabs wait for it
+      h.tap(x, y);
+      EXPECT_EQ(h.m().list_state, filters[k]) << x << "," << y;
+    }
+    if (k == 2) {
+      h.frames(120);
+      h.tap(x2 + 1, t.y + 20);
+      EXPECT_EQ(h.m().list_state, filters[k]);  // no tab there: the last choice stays
+    }
   }
 }
 

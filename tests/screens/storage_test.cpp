@@ -307,7 +307,25 @@ TEST(Storage, TheDownloadButtonStartsTheGroupsDownloadOnTheAllSongsScreen) {
   EXPECT_TRUE(text_drawn(h, m.titles.downloadTitle, kOverlayCentreX, 120));
   EXPECT_TRUE(text_drawn(h, m.titles.downloadTitle2, kOverlayCentreX, 380));
   EXPECT_TRUE(text_drawn(h, h.app.g.artist_selected_name[2], kOverlayCentreX, kGroupNameY));
-  EXPECT_TRUE(text_drawn(h, m.titles.cancel_title, 370, 940));
+  EXPECT_TRUE(text_drawn(h, m.titles.cancel_title, 370, 965.5f));  // the middle of its button
+}
+
+// The button was drawn from 900 to 980 while taps down to 1031 cancelled.
+TEST(Storage, TheCancelButtonIsDrawnOverTheBoxItAnswers) {
+  Harness h;
+  start_download_from_storage(h);
+  h.frames(40);
+  std::vector<const DrawItem*> button;
+  for (const DrawItem& d : h.app.draw_list().items())
+    if (d.op == DrawItem::Op::roundrect && d.x == 170) button.push_back(&d);
+  ASSERT_EQ(button.size(), 2u);  // its fill and its outline
+  for (const DrawItem* d : button) {
+    EXPECT_EQ(d->y, 900);
+    EXPECT_EQ(d->x2, 570);
+    EXPECT_EQ(d->y2, 1031);
+  }
+  h.tap(171, 1030);  // inside the drawn button's lower corner
+  EXPECT_EQ(h.m().downloading, 0);
 }
 
 TEST(Storage, CancelCountsFromTheThirtyFirstOverlayFrame) {
