@@ -44,7 +44,7 @@ constexpr std::size_t utf8_length(char32_t c) {
 
 // Writes c as UTF-8 at out and returns the end of what was written (utf8_length(c)
 // bytes); a surrogate or a value above U+10FFFF is written as U+FFFD.
-inline char* utf8_write(char* out, char32_t c) {
+constexpr char* utf8_write(char* out, char32_t c) {
   if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = kReplacementChar;
   if (c < 0x80) {
     *out++ = static_cast<char>(c);
