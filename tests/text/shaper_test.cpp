@@ -285,8 +285,8 @@ TEST(Shaper, SameBytesAsTheReferenceWalk) {
 }
 
 // Titles and names: letters and spaces, now and then one other piece at any
-// place, from a few bytes to past the short-text length, so that every way of
-// leaving the letters-only walk is crossed with the earlier walk.
+// place (a mark, a digit, a dot, a raw byte, a double space), from a few bytes
+// to some hundred, crossed with the earlier walk.
 TEST(Shaper, LettersAndSpacesGiveTheSameBytesAsTheReferenceWalk) {
   const std::uint32_t seed = std::random_device{}();
   std::printf("shaper letters seed: %u\n", seed);
@@ -318,8 +318,8 @@ TEST(Shaper, LettersAndSpacesGiveTheSameBytesAsTheReferenceWalk) {
 
 // Long lines of words: letters with a mark now and then (two in a row at
 // times), digits and Latin words, mostly single spaces, and now and then
-// another piece, so that the walk goes in and out of its letters loop at
-// every kind of position, far from both ends of the text.
+// another piece, so that runs open and close at every kind of position, far
+// from both ends of the text.
 TEST(Shaper, LongLinesOfWordsGiveTheSameBytesAsTheReferenceWalk) {
   const std::uint32_t seed = std::random_device{}();
   std::printf("shaper long lines seed: %u\n", seed);
@@ -354,6 +354,27 @@ TEST(Shaper, LongLinesOfWordsGiveTheSameBytesAsTheReferenceWalk) {
           if (below(60) == 0) input += pick(others);
         }
       }
+    }
+    ASSERT_TRUE(same_as_reference(input));
+  }
+}
+
+// Texts with no code above 255, where ASCII digits become Arabic-Indic ones:
+// Latin words, digits, spaces, line marks and U+00FF, the one code up to 255
+// that does not read as "." beside a space, crossed with the earlier walk.
+TEST(Shaper, TextsWithoutArabicGiveTheSameBytesAsTheReferenceWalk) {
+  const std::uint32_t seed = std::random_device{}();
+  std::printf("shaper latin seed: %u\n", seed);
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+
+  const std::vector<std::string> pieces = {"a", "Z", "7", "0", " ", " ", "  ", ".", "#", "\r",
+                                           "ÿ", "þ", "é", "\xC2\xA0", "\x7F", "\t"};
+  for (int round = 0; round < 20000; ++round) {
+    std::string input;
+    for (std::uint32_t k = below(round % 10 == 0 ? 200 : 16); k > 0; --k) {
+      input += pieces[below(static_cast<std::uint32_t>(pieces.size()))];
     }
     ASSERT_TRUE(same_as_reference(input));
   }
