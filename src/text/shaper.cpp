@@ -121,7 +121,7 @@ constexpr auto kForms = make_forms();
 // in one word, so that the walk holds a position in one register.
 class Position {
  public:
-  Position() = default;
+  Position() = default;  // left unset, as a scratch variable
   constexpr Position(std::uint8_t flags, Utf8 u, std::size_t forms)
       : word_(flags | std::uint64_t{u.length} << 8 | std::uint64_t{u.bytes} << 16 |
               std::uint64_t{forms} << 48) {}
@@ -332,6 +332,7 @@ void utf8_support(std::string_view text, std::string& out) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const unsigned char* const stop = p + text.size();
   while (p != stop) {
+    // The short forms in a loop of their own, which makes no call.
     Position x;
     while (p != stop && read_short(p, stop, ascii, x)) take(x);
     if (p != stop) {
@@ -343,17 +344,17 @@ void utf8_support(std::string_view text, std::string& out) {
   take(kPad);
   take(kPad);
   take(kNothing);
-  take(kNothing);
 
-  // The last pad space (position n) always ends the pending run, since both
-  // its neighbours read as ".". When something was written it is dropped;
-  // otherwise the whole padded text is one run, placed in its own order
-  // without the two leading pad spaces, with "#" read as a space (no byte of
-  // a longer character is "#").
+  // Positions up to n - 1 are settled. The last pad space (position n) is
+  // not: both its neighbours read as ".", so it would end the pending run,
+  // and it is dropped when anything was written. Otherwise the whole padded
+  // text is one run, placed in its own order without the two leading pad
+  // spaces, with "#" read as a space (no byte of a longer character is "#").
   if (o != end) {
-    o = place(o, run, pending - 1);
+    o = place(o, run, pending);
     out.assign(o, static_cast<std::size_t>(end - o));
   } else {
+    run[pending++] = ' ';  // position n
     out.assign(run + 2, pending - 2);
     std::replace(out.begin(), out.end(), '#', ' ');
   }
