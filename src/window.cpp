@@ -27,22 +27,25 @@ namespace {
 // With MURATTAL_FRAME_STATS=PATH the window loop measures the longest gaps
 // between frame starts and between the ends of presents, apart for frames with a
 // download running (or unpacking) and the others, and writes them to PATH as JSON
-// at exit. The first second is start-up and left out of the idle figures.
+// at exit. The first second is start-up and left out of the idle figures, and a
+// gap the window chose to sleep through is no stall: only frames that follow a
+// frame that wanted the next at once count.
 class FrameStats {
  public:
   explicit FrameStats(const char* path) : path_(path ? path : "") {}
   bool on() const { return !path_.empty(); }
 
-  void frame_start(bool busy) {
+  void frame_start(bool busy, bool after_sleep) {
     const auto now = Clock::now();
-    if (frames_ > 0) add(busy_ || busy, &Phase::frame_gap, now - last_start_);
+    measured_ = frames_ > 0 && !after_sleep;
+    if (measured_) add(busy_ || busy, &Phase::frame_gap, now - last_start_);
     last_start_ = now;
     busy_ = busy;
   }
   void presented(bool busy) {
     const auto now = Clock::now();
     busy_ = busy_ || busy;
-    if (frames_ > 0) add(busy_, &Phase::present_gap, now - last_present_);
+    if (measured_) add(busy_, &Phase::present_gap, now - last_present_);
     last_present_ = now;
     phase(busy_).frames += frames_ > 0 ? 1 : 0;
     ++frames_;
@@ -80,9 +83,14 @@ class FrameStats {
   std::string path_;
   long frames_ = 0;
   bool busy_ = false;
+  bool measured_ = false;  // this frame's gaps count
   Clock::time_point last_start_{}, last_present_{};
   Phase idle_, download_;
 };
+
+// The window sleeps a minute at most, so the quiet frames it runs on waking stay
+// a short burst.
+constexpr long kMaxSleepFrames = 60L * kFrameRate;
 
 bool download_running(const App& app) {
   return app.main && (app.main->downloading != 0 || app.main->unpacking != 0);
@@ -118,15 +126,28 @@ int run_window(const WindowOptions& options) {
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);
   FrameStats stats(std::getenv("MURATTAL_FRAME_STATS"));
-  for (long frame = 0; !options.frames || frame < *options.frames; ++frame) {
+  long preview_holds = DrawList::kHoldsForever;
+  for (long ran = 0; !options.frames || ran < *options.frames;) {
+    // Until the picture can next change, and for one frame more after events,
+    // so that what they changed is drawn.
+    long wait = platform->took_events() ? 1 : std::min({app.frames_until_change(), preview_holds, kMaxSleepFrames});
+    if (options.frames) wait = std::min(wait, *options.frames - ran);
+    const long due = platform->wait_frames(wait);
+    // The frames slept through run first, in order, before what woke the window.
+    for (long k = 1; k < due; ++k, ++ran) {
+      platform->begin_quiet_frame();
+      app.run_quiet_frame();
+    }
     if (!platform->begin_frame()) break;
-    if (stats.on()) stats.frame_start(download_running(app));
+    ++ran;
+    if (stats.on()) stats.frame_start(download_running(app), wait > 1);
     if (platform->take_resume_notice()) app.post(ResumeEvent{});
     app.run_frame();
     for (const auto& line : std::exchange(app.notices.log_lines, {})) std::cerr << line << '\n';
     if (preview) {
       DrawList shown = app.draw_list();
       preview->frame(shown, platform->touch());
+      preview_holds = shown.holds_for();
       platform->present(shown);
     } else {
       platform->present(app.draw_list());

@@ -1,9 +1,12 @@
 #include "app/app.h"
 
+#include <algorithm>
+#include <cassert>
 #include <utility>
 
 #include "catalogue/catalogue.h"
 #include "download/download.h"
+#include "input/scroller.h"
 #include "state/screen_states.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
@@ -11,7 +14,14 @@
 namespace murattal {
 
 void Inbox::post(Event e) {
-  std::lock_guard lock(mutex_);
+  {
+    std::lock_guard lock(mutex_);
+    queue(std::move(e));
+  }
+  if (wake_) wake_();
+}
+
+void Inbox::queue(Event e) {
   if (const auto* h = std::get_if<HttpEvent>(&e); h && h->status == HttpEvent::kInProgress) {
     for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
       auto* waiting = std::get_if<HttpEvent>(&*it);
@@ -33,7 +43,10 @@ std::deque<Event> Inbox::take() {
 
 App::App(Platform& platform, const std::filesystem::path& workdir, StoreWriter* writer,
          AppSettings settings)
-    : platform_(platform), folder_(workdir, StoreIo{writer, &notices.pending}), settings_(std::move(settings)) {
+    : platform_(platform),
+      folder_(workdir, StoreIo{writer, &notices.pending}),
+      settings_(std::move(settings)),
+      inbox_(std::make_shared<Inbox>(platform.wake_hook())) {
   if (settings_.server.empty() || settings_.server.back() != '/') settings_.server += '/';
   platform_.http().attach(inbox_);
   platform_.unzipper().attach(inbox_);
@@ -63,6 +76,7 @@ void App::run_frame() {
     main_app_update(*this, *main);
   run_timers();
   draw_.clear();
+  quiet_since_draw_ = 0;
   if (scene == Scene::splash)
     draw_splash(*this, splash_title_);
   else
@@ -83,6 +97,25 @@ void App::update_window_title() {
   if (title == window_title_) return;
   window_title_ = title;
   platform_.set_window_title(title);
+}
+
+long App::frames_until_change() const {
+  // The splash counts its wait in frames it draws; a scene change draws anew.
+  if (!started_ || scene == Scene::splash || request_ != Request::none) return 1;
+  long n = draw_.holds_for() == DrawList::kHoldsForever ? DrawList::kHoldsForever
+                                                         : draw_.holds_for() - quiet_since_draw_;
+  for (const int left : main->timers.left)
+    if (left > 0) n = std::min<long>(n, left);  // the frame in which it fires
+  if (slide_springing(main->slide)) n = 1;
+  return n;
+}
+
+void App::run_quiet_frame() {
+  assert(frames_until_change() > 1);
+  ++frame;
+  ++quiet_since_draw_;
+  main_app_update(*this, *main);
+  run_timers();
 }
 
 void App::take_write_failures() {

@@ -48,14 +48,19 @@ using Event = std::variant<SdkEvent, ResumeEvent, HttpEvent, UnzipEvent>;
 // The one queue of asynchronous events: any thread posts, the frame thread takes
 // everything once per frame. A progress report replaces one of the same request
 // still waiting, so a request reaches the frame at most once in progress per frame.
+// Each post wakes a sleeping window through the platform's wake hook.
 class Inbox final : public EventSink {
  public:
+  explicit Inbox(WakeHook wake = {}) : wake_(std::move(wake)) {}
   void post(Event e);
   void post_http(HttpEvent e) override { post(std::move(e)); }
   void post_unzip(UnzipEvent e) override { post(e); }
   std::deque<Event> take();
 
  private:
+  void queue(Event e);  // with the lock held
+
+  const WakeHook wake_;
   std::mutex mutex_;
   std::deque<Event> events_;
 };
@@ -74,6 +79,16 @@ class App final : public SceneRequests {
   // One frame: events, frame update, frame timers, frame draw, then any scene
   // change requested during it. The first call starts the application.
   void run_frame();
+  // How many frames from the last one run until the picture or the state can next
+  // change by itself: n means the n-1 frames before the n-th would draw what is on
+  // screen and change nothing beyond the frame update's own steps (the pulse, a
+  // scroller at rest, the timers counting down), so a window may run them as quiet
+  // frames and sleep until the n-th, unless input or an event comes first. 1 when
+  // the next frame may differ; DrawList::kHoldsForever when nothing is due.
+  long frames_until_change() const;
+  // One of those frames: the frame update and the timers, without events or draw;
+  // the last picture stays. Only while frames_until_change() is above 1.
+  void run_quiet_frame();
 
   // Requests from the system's logic; they take effect at the end of the frame.
   void goto_main_scene() { request_ = Request::goto_main; }
@@ -124,8 +139,9 @@ class App final : public SceneRequests {
   AppSettings settings_;
   DrawList draw_;
   // Shared with the platform's workers, which may still post after the app is gone.
-  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
+  std::shared_ptr<Inbox> inbox_;
   Request request_ = Request::none;
+  long quiet_since_draw_ = 0;  // quiet frames run since the last frame draw
   bool started_ = false;
   std::string splash_title_;
   std::string window_title_ = "murattal";  // as the window was created

@@ -71,7 +71,10 @@ void main_app_draw(App& app, MainApp& m) {
   app.draw().image("theme_bcr", m.themevar, 0, 0);
   Ui ui = app.ui(m);
   draw_screen(ui);
-  if (m.MainSC < 1) m.MainSC += kGrowStep;
+  if (m.MainSC < 1) {
+    m.MainSC += kGrowStep;
+    app.draw().changes_within(1);  // the next draw grows the rows again
+  }
 }
 
 void main_app_timer(App& app, MainApp& m, int timer) {

@@ -35,6 +35,7 @@ void AdPreview::frame(DrawList& list, const TouchFrame& touch) {
     list.rect(0, 0, kCanvasWidth, kCanvasHeight, kPlaceholder, 0.95f);
     list.text(full_screen_, kCanvasWidth / 2.0f, kCanvasHeight / 2.0f, HAlign::center, VAlign::middle);
     --full_screen_frames_;
+    list.changes_within(1);  // it counts its frames
     sdk_.answers.ad_showing = 1;
     if (touch.released) full_screen_frames_ = 0;
   }

@@ -2,6 +2,8 @@
 // back end renders it and the simulated one keeps it for tests. No SDL here.
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -45,14 +47,30 @@ class DrawList {
   void roundrect(float x1, float y1, float x2, float y2, Color color, float alpha = 1,
                  bool outline = false);
 
-  void clear() { items_.clear(); }
+  // A drawer whose look moves by itself (an animation, a clock, a playing time)
+  // says within how many frames from this one it next changes; the least one said
+  // holds. A window whose picture holds sleeps until then, unless input or an
+  // event comes first.
+  static constexpr long kHoldsForever = std::numeric_limits<long>::max();
+  void changes_within(long frames) { holds_for_ = std::min(holds_for_, std::max(frames, 1L)); }
+  // The same in seconds from this frame, frames lying 1/60 s apart: the first
+  // frame at or after that time, erring a thousandth of a frame early, so a time
+  // that lands on a frame never sleeps past it.
+  void changes_after(double seconds);
+  long holds_for() const { return holds_for_; }
+
+  void clear() {
+    items_.clear();
+    holds_for_ = kHoldsForever;
+  }
   const std::vector<DrawItem>& items() const { return items_; }
 
-  // Same items in the same order: the same picture.
-  friend bool operator==(const DrawList&, const DrawList&) = default;
+  // Same items in the same order: the same picture, however long each holds.
+  friend bool operator==(const DrawList& a, const DrawList& b) { return a.items_ == b.items_; }
 
  private:
   std::vector<DrawItem> items_;
+  long holds_for_ = kHoldsForever;
 };
 
 }  // namespace murattal

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -132,6 +133,14 @@ struct UnzipEvent {
   int extracted = 0;
 };
 
+// Wakes the window's frame thread, asleep until its picture can next change, once
+// a worker has handed over something the frame thread should see (an event in the
+// inbox, a failed write, a change of the network or of the data folder, the end of
+// a track). Any thread may call it, as often as it likes: calls that come before
+// the frame thread wakes merge into one wake. Empty in the simulated twin, which
+// runs every frame.
+using WakeHook = std::function<void()>;
+
 // Where background work delivers its reports: the engine's inbox, drained once
 // per frame on the frame thread. Safe to call from any thread.
 class EventSink {
@@ -186,6 +195,9 @@ class Platform {
   virtual Tracking& tracking() = 0;
   virtual Http& http() = 0;
   virtual Unzipper& unzipper() = 0;
+  // The hook workers call after posting to the engine: asked for on the frame
+  // thread, called from any.
+  virtual WakeHook wake_hook() { return {}; }
 };
 
 }  // namespace murattal

@@ -14,7 +14,7 @@ constexpr Box kLink{150, 600, 576, 720};
 
 void about_screen(Ui& ui) {
   MainApp& m = ui.m;
-  fade_in_music(m);
+  fade_in_music(ui);
   draw_overlay(ui);
   draw_header(ui);
   if (back_pressed(ui, kBackX, kBackY)) go_back(ui);

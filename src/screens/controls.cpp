@@ -1,6 +1,7 @@
 // The shared controls of the screens.
 #include "screens/controls.h"
 
+#include <cmath>
 #include <utility>
 
 #include "input/scroller.h"
@@ -22,6 +23,7 @@ constexpr float kPulseScale = 10;  // a list button's icon grows by angle / 10 u
 constexpr double kFirstGroupTop = 186, kGroupPitch = 110;
 constexpr float kGroupHeight = 105, kGroupIconX = 600, kGroupLabelX = 550, kGroupLabelDy = 54;
 constexpr double kLowestTapOffset = -30;
+constexpr double kSecondsPerMinute = 60;
 
 // How far group row k stands below the first row's resting place.
 double group_row_offset(const Ui& ui, int k) { return ui.m.slide._y_slide + kGroupPitch * k; }
@@ -71,13 +73,19 @@ void draw_header(Ui& ui) {
   draw_header_lines(ui);
 }
 
-void fade_in_music(MainApp& m) {
-  if (m.alpha_music < 1) m.alpha_music += kFadeStep;
+void fade_in_music(Ui& ui) {
+  MainApp& m = ui.m;
+  if (m.alpha_music >= 1) return;
+  m.alpha_music += kFadeStep;
+  if (m.alpha_music < 1) ui.draw.changes_within(1);
 }
 
 void clock_and_network(Ui& ui) {
   ui.draw.text(ui.platform.time_of_day_text(), kClockX, kClockY, HAlign::left, VAlign::top, 1, 1,
                kWhite, 1, FontId::number);
+  // Hours and minutes: the text holds until the next whole minute.
+  const double now = ui.platform.now();
+  ui.draw.changes_after(kSecondsPerMinute - std::fmod(now, kSecondsPerMinute));
   ui.draw.image("network_spr", ui.platform.online() ? 1 : 0, kNetworkX, kNetworkY);
 }
 
@@ -88,6 +96,7 @@ bool list_button(Ui& ui, const Box& b, int icon, const std::string& title) {
     d.roundrect(b.x1, b.y1, b.x2, b.y2, kWhite, 1, true);
     const float s = 1 + static_cast<float>(ui.m.angle) / kPulseScale;
     d.image("main_icon_spr", icon, kIconX, b.y1 + kIconDy, s, s, 0.8f);
+    d.changes_within(1);  // the pulse moves in every frame
     d.text(title, kTitleX, b.y1 + kTitleDy, HAlign::right, VAlign::middle, 1, 1, kWhite, 0.8f);
     d.text(title, kTitleX, b.y1 + kTitleDy, HAlign::right, VAlign::middle, 1.01f, 1.01f, kRed, 0.8f);
   } else {

@@ -39,8 +39,9 @@ void draw_overlay(Ui& ui, float extra_alpha = 0);
 void draw_header(Ui& ui);
 // The header lines alone, for screens that draw the header image earlier.
 void draw_header_lines(Ui& ui);
-// The fade-in of the player's picture, shared by several screens.
-void fade_in_music(MainApp& m);
+// The fade-in of the player's picture, shared by several screens; the picture
+// moves until it is whole.
+void fade_in_music(Ui& ui);
 // The time of day at (580, 20) in the number font and the network indicator at (500, 10).
 void clock_and_network(Ui& ui);
 

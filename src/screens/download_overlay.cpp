@@ -69,6 +69,7 @@ void download_overlay(Ui& ui) {
     return;
   }
   ++m.tcancel;
+  ui.draw.changes_within(1);  // the overlay counts its frames
   ui.draw.image("download_panel_spr", 0, kPanelX, kPanelY);
   ui.draw.text(m.titles.downloadTitle, kCentreX, kTitleY, HAlign::center, VAlign::middle);
   ui.draw.text(m.titles.downloadTitle2, kCentreX, kTitle2Y, HAlign::center, VAlign::middle);

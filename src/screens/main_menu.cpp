@@ -66,7 +66,7 @@ void menu_scr(Ui& ui) {
 }  // namespace
 
 void menu_scr_screen(Ui& ui) {
-  fade_in_music(ui.m);
+  fade_in_music(ui);
   draw_overlay(ui);
   draw_header(ui);
   ui.draw.rect(0, kBarTop, kCanvasWidth, kCanvasHeight, kBlack);

@@ -124,11 +124,25 @@ void texts(Ui& ui, double pos) {
                1, 1, m.col, 1, FontId::number);
 }
 
+// While the track plays, its times and its bar move by themselves: the picture
+// next changes when a time text turns, when the bar has grown by half a unit, or
+// when the end-of-track rule's window opens (at once, after the rule has acted).
+void playing_motion(Ui& ui, double pos) {
+  const MainApp& m = ui.m;
+  if (m.pause != 0 || !(m.length > -1)) return;
+  constexpr double kBarStep = 0.5;
+  double holds = realtimer_holds_for(pos, true);
+  holds = std::min(holds, realtimer_holds_for(std::max(0.0, m.length - pos), false));
+  if (m.length > 0) holds = std::min(holds, kBarStep / kBarWidth * m.length);
+  holds = std::min(holds, std::max(kEndRuleStart, m.length - kEndWindow) - pos);
+  ui.draw.changes_after(holds);
+}
+
 }  // namespace
 
 void song_show_screen(Ui& ui) {
   MainApp& m = ui.m;
-  fade_in_music(m);
+  fade_in_music(ui);
   draw_overlay(ui, kOverlayExtra);
   ui.draw.image("music_spr", 0, kPictureX, kPictureY, 1, 1,
                 static_cast<float>(m.alpha_music * m.app_alpha) + kOverlayExtra);
@@ -145,6 +159,7 @@ void song_show_screen(Ui& ui) {
   const double pos = position(ui);
   seek_bar(ui);
   texts(ui, pos);
+  playing_motion(ui, pos);
 }
 
 }  // namespace murattal

@@ -38,6 +38,7 @@ void elapsed_time(Ui& ui, const PlaylistTable& t, int row, double y) {
   const double seconds = datetime_diff(ui.platform.now(), t.number(1, row));
   ui.draw.text(message_datetime(seconds), kAgoX, static_cast<float>(y + kAgoDy), HAlign::right, VAlign::middle,
                kAgoXScale, yscale, ui.m.songer_text_col, kAgoAlpha);
+  ui.draw.changes_after(message_datetime_holds_for(seconds));
 }
 
 struct Playlist {

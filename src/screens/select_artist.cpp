@@ -26,7 +26,7 @@ void group_entry(Ui& ui, int k, int value, const std::string& label) {
 std::optional<double> group_list_limit(const Globals& g, const MainApp&) { return (g.max_artist - 2) * kRowPitch; }
 
 void select_artist_screen(Ui& ui) {
-  fade_in_music(ui.m);
+  fade_in_music(ui);
   draw_overlay(ui);
   clock_and_network(ui);
   group_entry(ui, 0, -1, ui.m.titles.all_title);

@@ -33,6 +33,7 @@ void theme_preview(Ui& ui, int theme, float x, float y) {
   const float alpha = is_over ? 0.8f : 1.0f;
   ui.draw.image("theme_bcr", theme, x, y, scale, scale, alpha);
   ui.draw.image("header_spr", 0, x, y, scale, scale, alpha);
+  if (is_over) ui.draw.changes_within(1);  // it breathes with the pulse
   if (is_over && left_mouse_realased(ui.touch)) {
     m.themevar = theme;
     write_themevar(ui.workdir, theme);
@@ -73,7 +74,7 @@ void transparency_bar(Ui& ui) {
 }  // namespace
 
 void setting_screen(Ui& ui) {
-  fade_in_music(ui.m);
+  fade_in_music(ui);
   draw_overlay(ui);
   draw_header(ui);
   if (back_pressed(ui, kBackX, kBackY)) go_back(ui);

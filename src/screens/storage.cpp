@@ -172,7 +172,7 @@ void delete_page(Ui& ui) {
 
 void download_clean_screen(Ui& ui) {
   MainApp& m = ui.m;
-  fade_in_music(m);
+  fade_in_music(ui);
   draw_overlay(ui);
   draw_header(ui);
   const std::string page = m.delete_clean_state;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "text/shaper.h"
 
@@ -18,7 +19,9 @@ struct ElapsedUnit {
   const char* words;  // unshaped Arabic words
 };
 
-// Rows after "now" (s <= 15), first match wins.
+constexpr double kNowUntil = 15;  // "now" up to this many seconds
+
+// Rows after "now", first match wins.
 constexpr ElapsedUnit kElapsedUnits[] = {
     {60, 1, "ثواني مضت"},         // seconds ago
     {3600, 60, "دقائق مضت"},      // minutes ago
@@ -37,7 +40,7 @@ void append_integer(std::string& out, std::int64_t value) {
 double datetime_diff(double later, double earlier) { return later - earlier; }
 
 std::string message_datetime(double seconds) {
-  if (seconds <= 15) return utf8_support("الان");  // now
+  if (seconds <= kNowUntil) return utf8_support("الان");  // now
   for (const ElapsedUnit& row : kElapsedUnits) {
     if (seconds < row.below) {
       std::string out = utf8_support(row.words);
@@ -46,6 +49,16 @@ std::string message_datetime(double seconds) {
     }
   }
   return "more years ago";
+}
+
+double message_datetime_holds_for(double seconds) {
+  if (seconds <= kNowUntil) return kNowUntil - seconds;
+  for (const ElapsedUnit& row : kElapsedUnits) {
+    // Each row's bound is a whole number of its units, so the next count comes
+    // first, or the next row at the bound.
+    if (seconds < row.below) return (std::floor(seconds / row.unit) + 1) * row.unit - seconds;
+  }
+  return std::numeric_limits<double>::infinity();  // "more years ago", NaN included
 }
 
 std::string message_datetime(std::string_view seconds) {
@@ -75,6 +88,16 @@ std::string get_realtimer(double frames, int frame_rate) {
   out += secs < 10 ? ":0" : ":";
   append_integer(out, secs);
   return out;
+}
+
+double realtimer_holds_for(double seconds, bool growing) {
+  if (!std::isfinite(seconds)) return std::numeric_limits<double>::infinity();
+  // The text stays between whole seconds: rounded up, it turns when a growing
+  // time passes the next one and when a shrinking time reaches the one below.
+  if (growing) return std::ceil(seconds) - seconds;
+  if (seconds <= 0) return std::numeric_limits<double>::infinity();
+  if (std::fmod(seconds, 60) == 0) return 0;  // "1:00" now, "0:60" the next instant
+  return seconds - std::ceil(seconds) + 1;
 }
 
 }  // namespace murattal

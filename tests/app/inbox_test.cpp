@@ -35,6 +35,26 @@ TEST(Inbox, ProgressOfARequestWaitsOnceOtherEventsKeepTheirOrder) {
   EXPECT_EQ(in.take().size(), 1u);
 }
 
+// The wake comes once the event waits and the lock is free: a frame thread woken
+// by it finds the event, and may take at once.
+TEST(Inbox, WakesOnceThePostedEventWaits) {
+  std::deque<Event> found;
+  int wakes = 0;
+  Inbox* inbox = nullptr;
+  Inbox in([&] {
+    ++wakes;
+    for (Event& e : inbox->take()) found.push_back(std::move(e));
+  });
+  inbox = &in;
+  in.post(ResumeEvent{});
+  in.post(HttpEvent{1, HttpEvent::kInProgress, 1, 10, "a"});
+  in.post_unzip(UnzipEvent{1, 3});
+  EXPECT_EQ(wakes, 3);
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_TRUE(std::holds_alternative<ResumeEvent>(found[0]));
+  EXPECT_EQ(std::get<UnzipEvent>(found[2]).extracted, 3);
+}
+
 TEST(Inbox, WorkersPostWhileTheFrameThreadTakes) {
   Inbox in;
   constexpr int kWorkers = 4, kEach = 2000;

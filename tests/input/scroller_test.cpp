@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "input/touch.h"
@@ -98,6 +99,28 @@ TEST(Scroller, RestingPositionForEachLimit) {
     EXPECT_NEAR(s.ysli, c.rest, 1e-6) << c.limit;
     EXPECT_NEAR(s._y_slide, c.rest + 396, 1e-6);
   }
+}
+
+TEST(Scroller, SpringsUntilWhatIsLeftToMoveCannotShow) {
+  struct Case {
+    double limit, ysli;  // let go there
+  };
+  // Past the top, past the end, and a short list whose two springs pull against each other.
+  for (const Case c : {Case{0, 300}, Case{1000, 120}, Case{100, -250}, Case{-140, 0}, Case{-560, 200}}) {
+    Scroller s = at_rest(c.limit, c.ysli);
+    EXPECT_TRUE(slide_springing(s)) << c.limit;
+    int frames = 0;
+    for (; slide_springing(s) && frames < 1000; ++frames) slide_updatedown(s, none());
+    EXPECT_LT(frames, 100) << c.limit;
+    const double resting = s.ysli;
+    for (int k = 0; k < 400; ++k) slide_updatedown(s, none());
+    EXPECT_LT(std::fabs(s.ysli - resting), 0.01) << c.limit;
+  }
+  // A held touch keeps the springs off, so the list waits for the finger.
+  Scroller held = at_rest(0, 300);
+  slide_updatedown(held, press(600));
+  EXPECT_FALSE(slide_springing(held));
+  EXPECT_FALSE(slide_springing(at_rest(500, -200)));  // between the ends
 }
 
 TEST(Scroller, ReleasedBetweenTheEndsStaysPut) {

@@ -62,6 +62,25 @@ TEST(MessageDatetime, TextIsReadAsANumberOrZero) {
   }
 }
 
+// A text holds for the time said and turns just after it, as a clock-driven
+// screen that sleeps until then needs.
+TEST(MessageDatetime, HoldsUntilItsNextTurn) {
+  struct Case {
+    double seconds, holds;
+  } cases[] = {
+      {-5, 20},   {0, 15},       {15, 0},    {15.25, 0.75}, {59.5, 0.5},       {60, 60},
+      {3599, 1},  {3600, 3600},  {86000, 400}, {86400, 86400}, {31103999, 1},
+  };
+  for (const Case& c : cases) {
+    const double d = message_datetime_holds_for(c.seconds);
+    EXPECT_NEAR(d, c.holds, 1e-6) << c.seconds;
+    EXPECT_EQ(message_datetime(c.seconds + d - 1e-3), message_datetime(c.seconds)) << c.seconds;
+    EXPECT_NE(message_datetime(c.seconds + d + 1e-3), message_datetime(c.seconds)) << c.seconds;
+  }
+  EXPECT_TRUE(std::isinf(message_datetime_holds_for(31104000)));  // "more years ago" for good
+  EXPECT_TRUE(std::isinf(message_datetime_holds_for(std::nan(""))));
+}
+
 TEST(DatetimeDiff, IsLaterMinusEarlier) {
   EXPECT_DOUBLE_EQ(datetime_diff(1700000020.5, 1700000000.0), 20.5);
   EXPECT_DOUBLE_EQ(datetime_diff(1700000000.0, 1700000010.0), -10.0);
@@ -79,6 +98,32 @@ TEST(GetRealtimer, RoundsSecondsUpWithoutCarry) {
   for (const Case& c : cases) {
     EXPECT_EQ(get_realtimer(c.seconds * 60), c.text) << c.seconds;
   }
+}
+
+TEST(GetRealtimer, HoldsUntilItsNextTurnGrowingOrShrinking) {
+  struct Case {
+    double seconds;
+    bool growing;
+    double holds;
+  } cases[] = {
+      {0.25, true, 0.75}, {59.5, true, 0.5}, {61.9, true, 0.1},  {-0.5, true, 0.5},
+      {0.25, false, 0.25}, {60.5, false, 0.5}, {60, false, 0},    {59, false, 1},
+      {119.9, false, 0.9},
+  };
+  const auto text = [](double s) { return get_realtimer(s * 60); };
+  for (const Case& c : cases) {
+    const double d = realtimer_holds_for(c.seconds, c.growing);
+    EXPECT_NEAR(d, c.holds, 1e-9) << c.seconds << (c.growing ? " growing" : " shrinking");
+    const double step = c.growing ? 1e-3 : -1e-3;
+    const double turn = c.seconds + (c.growing ? d : -d);
+    if (d > 0) {
+      EXPECT_EQ(text(turn - step), text(c.seconds)) << c.seconds;
+    }
+    EXPECT_NE(text(turn + step), text(c.seconds)) << c.seconds;
+  }
+  // No time left stays "0:00"; a time that is no number never turns.
+  EXPECT_TRUE(std::isinf(realtimer_holds_for(0, false)));
+  EXPECT_TRUE(std::isinf(realtimer_holds_for(std::nan(""), true)));
 }
 
 TEST(GetRealtimer, UsesTheGivenFrameRateAndSurvivesBadInput) {

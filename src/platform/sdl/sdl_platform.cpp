@@ -7,6 +7,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
@@ -43,6 +44,7 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
   // UTF-8 one the sura's name in the title is lost, so fall back to C.UTF-8.
   const char* ctype = std::setlocale(LC_CTYPE, "");
   if (ctype == nullptr || std::string_view(nl_langinfo(CODESET)) != "UTF-8") std::setlocale(LC_CTYPE, "C.UTF-8");
+  if (const Uint32 type = SDL_RegisterEvents(1); type != static_cast<Uint32>(-1)) waker_->type = type;
   input_.set_text_input_switch([](bool up) {
     if (up) {
       SDL_StartTextInput();
@@ -147,35 +149,67 @@ void SdlPlatform::update_output_size() {
   pixel_ratio_y_ = wh > 0 ? static_cast<float>(oh) / static_cast<float>(wh) : 1;
 }
 
-void SdlPlatform::wait_for_frame() {
+long SdlPlatform::wait_frames(long frames) {
+  // Without our user event no worker could wake a sleep: a frame every tick.
+  frames = waker_->type == 0 ? 1 : std::clamp(frames, 1L, kMaxSleepFrames);
   const Uint64 freq = SDL_GetPerformanceFrequency();
   const Uint64 period = freq / kFrameRate;
   Uint64 now = SDL_GetPerformanceCounter();
-  if (next_frame_ == 0 || now > next_frame_ + 2 * period) {
-    next_frame_ = now + period;  // first frame, or too far behind to catch up
-    return;
+  if (next_frame_ == 0) {
+    next_frame_ = now + period;
+    return 1;
   }
-  // With working vsync a presented frame has already waited; a frame ahead by
-  // more than a fifth of a period means it did not, or nothing was presented.
-  // Events are handled as they come while it waits.
-  if (!vsync_ || now + period / 5 < next_frame_) {
-    while (now < next_frame_) {
-      const Uint64 ms = ((next_frame_ - now) * 1000 + freq - 1) / freq;
+  // With working vsync a presented frame has already waited for its tick; a
+  // frame ahead by more than a fifth of a period means it did not, or nothing
+  // was presented.
+  if (!(vsync_ && frames == 1 && now + period / 5 >= next_frame_)) {
+    Uint64 until = next_frame_ + static_cast<Uint64>(frames - 1) * period;
+    while (now < until) {
+      const Uint64 ms = ((until - now) * 1000 + freq - 1) / freq;
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) handle(e);
+      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+        woken_.push_back(e);
+        until = std::min(until, next_frame_);  // an event: at the next tick
+      }
       now = SDL_GetPerformanceCounter();
     }
   }
-  next_frame_ += period;
+  const Uint64 last = next_frame_ + static_cast<Uint64>(frames - 1) * period;
+  if (now > last + 2 * period) {
+    next_frame_ = now + period;  // too far behind to catch up
+    return frames;
+  }
+  const long due = std::min(frames, 1 + static_cast<long>(now > next_frame_ ? (now - next_frame_) / period : 0));
+  next_frame_ += static_cast<Uint64>(due) * period;
+  return due;
+}
+
+void SdlPlatform::begin_quiet_frame() {
+  input_.begin_frame();
+  input_.latch();
 }
 
 bool SdlPlatform::begin_frame() {
   input_.begin_frame();
-  wait_for_frame();
+  took_events_ = !woken_.empty();
+  for (const SDL_Event& e : woken_) handle(e);
+  woken_.clear();
   SDL_Event e;
-  while (SDL_PollEvent(&e)) handle(e);
+  while (SDL_PollEvent(&e)) {
+    handle(e);
+    took_events_ = true;
+  }
   input_.latch();
   return !quit_;
+}
+
+WakeHook SdlPlatform::wake_hook() {
+  return [waker = waker_] {
+    if (waker->type == 0 || waker->pushed.exchange(true)) return;
+    SDL_Event e{};
+    e.type = waker->type;
+    if (SDL_PushEvent(&e) != 1) waker->pushed = false;
+  };
 }
 
 bool SdlPlatform::take_resume_notice() {
@@ -229,6 +263,10 @@ void SdlPlatform::pointer(Uint32 type, float window_x, float window_y) {
 }
 
 void SdlPlatform::handle(const SDL_Event& e) {
+  if (e.type == waker_->type) {
+    waker_->pushed = false;  // the next wake pushes again
+    return;
+  }
   switch (e.type) {
     case SDL_QUIT: quit_ = true; break;
     case SDL_WINDOWEVENT:

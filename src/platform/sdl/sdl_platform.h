@@ -1,10 +1,12 @@
 // The real platform: an SDL window showing the canvas letterboxed, mouse and
 // finger input, text-input keyboard, SDL_mixer audio and the message dialog.
-// main.cpp drives it: begin_frame(), the app's frame, present(), until false.
+// The window loop drives it: wait_frames(), a quiet frame for each frame slept
+// through, then begin_frame(), the app's frame and present(), until false.
 #pragma once
 
 #include <SDL.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -46,9 +48,23 @@ class SdlPlatform : public Platform {
   SdlPlatform(const SdlPlatform&) = delete;
   SdlPlatform& operator=(const SdlPlatform&) = delete;
 
-  // Waits for the next 1/60 s tick, then reads this frame's events. False once
-  // the user has closed the window.
+  // Sleeps until the frame `frames` ticks of 1/60 s after the last one, or until
+  // an event comes (input, the window's, a worker's wake), whichever is first,
+  // but never before the next tick. Returns how many frames are due: the ones
+  // slept through, to run as quiet frames, and the one to run now; at least 1 and
+  // at most `frames` (frames the window was too late for are dropped, as a busy
+  // machine drops them). The events wait for begin_frame().
+  long wait_frames(long frames);
+  // No sleep outlasts a day, so its deadline stays far from overflowing.
+  static constexpr long kMaxSleepFrames = 24L * 3600 * kFrameRate;
+  // A frame slept through: no events; the touch stays where it was, with no
+  // press, release, key or wheel.
+  void begin_quiet_frame();
+  // Reads this frame's events. False once the user has closed the window.
   bool begin_frame();
+  // The last begin_frame() read at least one event: what it changed is drawn in
+  // the next frame too, so that one runs at once.
+  bool took_events() const { return took_events_; }
   // True once after the window came back from the background or from losing focus.
   bool take_resume_notice();
   // Draws the list and the message dialog over it, and shows the frame; does
@@ -81,6 +97,8 @@ class SdlPlatform : public Platform {
   Tracking& tracking() override { return tracking_; }
   Http& http() override { return http_; }
   Unzipper& unzipper() override { return unzipper_; }
+  // Pushes one SDL user event, which wakes wait_frames(), until begin_frame() reads it.
+  WakeHook wake_hook() override;
 
  private:
   SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOptions& options);
@@ -89,8 +107,6 @@ class SdlPlatform : public Platform {
   void pointer(Uint32 type, float window_x, float window_y);
   void update_output_size();
   void set_icon();
-  // Waits for the next 1/60 s tick, handling events meanwhile.
-  void wait_for_frame();
 
   SdlLibraries libs_;  // first in, last out
   OsType os_;
@@ -124,6 +140,13 @@ class SdlPlatform : public Platform {
   bool online_ = false;
   std::chrono::steady_clock::time_point online_checked_{};
   bool online_known_ = false;
+  struct Waker {
+    Uint32 type = 0;  // our SDL user event
+    std::atomic<bool> pushed{false};
+  };
+  std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
+  std::vector<SDL_Event> woken_;  // the events that ended the last sleep, for begin_frame()
+  bool took_events_ = false;
   Uint64 next_frame_ = 0;  // performance counter value of the next frame's start
   bool redraw_ = true;     // the next present draws the whole frame, changed or not
   long presents_ = 0;      // frames drawn and shown
