@@ -121,7 +121,7 @@ int run_window(const WindowOptions& options) {
   // Files are stored behind the frames. The end of the loop flushes them and says
   // what failed; the writer, which outlives the app, stores what is left on any
   // other way out.
-  FileWriter writer;
+  FileWriter writer(platform->wake_hook());
   App app(*platform, options.workdir, &writer, settings);
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);

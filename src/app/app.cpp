@@ -99,13 +99,14 @@ void App::update_window_title() {
   platform_.set_window_title(title);
 }
 
-long App::frames_until_change() const {
+long App::frames_until_change() {
   // The splash counts its wait in frames it draws; a scene change draws anew.
   if (!started_ || scene == Scene::splash || request_ != Request::none) return 1;
   long n = draw_.holds_for() == DrawList::kHoldsForever ? DrawList::kHoldsForever
                                                          : draw_.holds_for() - quiet_since_draw_;
   for (const int left : main->timers.left)
     if (left > 0) n = std::min<long>(n, left);  // the frame in which it fires
+  n = std::min(n, playback_frames_until_change(playback(*main)));
   if (slide_springing(main->slide)) n = 1;
   return n;
 }

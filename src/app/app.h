@@ -84,8 +84,9 @@ class App final : public SceneRequests {
   // screen and change nothing beyond the frame update's own steps (the pulse, a
   // scroller at rest, the timers counting down), so a window may run them as quiet
   // frames and sleep until the n-th, unless input or an event comes first. 1 when
-  // the next frame may differ; DrawList::kHoldsForever when nothing is due.
-  long frames_until_change() const;
+  // the next frame may differ; DrawList::kHoldsForever when nothing is due. Reads
+  // the playing position, so it asks the platform.
+  long frames_until_change();
   // One of those frames: the frame update and the timers, without events or draw;
   // the last picture stays. Only while frames_until_change() is above 1.
   void run_quiet_frame();

@@ -1,17 +1,8 @@
 #include "platform/draw_list.h"
 
-#include <algorithm>
-#include <cmath>
 #include <utility>
 
 namespace murattal {
-
-void DrawList::changes_after(double seconds) {
-  constexpr double kEarlyFrames = 1e-3;
-  if (std::isnan(seconds)) seconds = 0;
-  const double frames = std::max(1.0, std::ceil(seconds * kFrameRate - kEarlyFrames));
-  if (frames < static_cast<double>(kHoldsForever)) changes_within(static_cast<long>(frames));
-}
 
 void DrawList::image(std::string name, int frame, float x, float y, float xscale, float yscale,
                      float alpha, Color tint) {

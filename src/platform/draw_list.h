@@ -53,10 +53,8 @@ class DrawList {
   // event comes first.
   static constexpr long kHoldsForever = std::numeric_limits<long>::max();
   void changes_within(long frames) { holds_for_ = std::min(holds_for_, std::max(frames, 1L)); }
-  // The same in seconds from this frame, frames lying 1/60 s apart: the first
-  // frame at or after that time, erring a thousandth of a frame early, so a time
-  // that lands on a frame never sleeps past it.
-  void changes_after(double seconds);
+  // The same in seconds from this frame (see frames_after).
+  void changes_after(double seconds) { changes_within(frames_after(seconds)); }
   long holds_for() const { return holds_for_; }
 
   void clear() {

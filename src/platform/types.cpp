@@ -1,6 +1,9 @@
 #include "platform/types.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace murattal {
@@ -14,6 +17,14 @@ constexpr std::array<std::pair<OsType, std::string_view>, 5> kOsNames{{
     {OsType::ios, "ios"},
 }};
 }  // namespace
+
+long frames_after(double seconds) {
+  constexpr double kEarlyFrames = 1e-3;
+  constexpr long kMost = std::numeric_limits<long>::max();
+  if (std::isnan(seconds)) return 1;
+  const double frames = std::ceil(seconds * kFrameRate - kEarlyFrames);
+  return frames >= static_cast<double>(kMost) ? kMost : static_cast<long>(std::max(frames, 1.0));
+}
 
 std::string_view os_name(OsType os) {
   for (const auto& [type, name] : kOsNames)

@@ -14,6 +14,12 @@ inline constexpr int kCanvasWidth = 720;
 inline constexpr int kCanvasHeight = 1280;
 inline constexpr int kFrameRate = 60;
 
+// The frames from this one to the first at or after `seconds` from now, frames
+// lying 1/60 s apart: at least 1, erring a thousandth of a frame early so a time
+// that lands on a frame never waits past it, and the largest long for a time
+// beyond any count. NaN counts as now.
+long frames_after(double seconds);
+
 enum class OsType { windows, linux, macos, android, ios };
 
 // Every desktop system counts as the desktop build (no advertising SDK to wait for).

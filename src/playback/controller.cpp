@@ -3,6 +3,7 @@
 #include "playback/controller.h"
 
 #include <algorithm>
+#include <limits>
 #include <system_error>
 
 #include "catalogue/catalogue.h"
@@ -254,6 +255,21 @@ PlaybackResult playback_frame(PlaybackScope s) {
   sleep_countdown(s);
   if (pb.track_open && m.pause == 0 && ++pb.resume_save_frames >= kResumeSaveFrames) keep_place(s, pos);
   return PlaybackResult::none;
+}
+
+long playback_frames_until_change(PlaybackScope s) {
+  const MainApp& m = s.m;
+  const PlaybackState& pb = state(s);
+  long frames = std::numeric_limits<long>::max();
+  // Paused, the position stands still and the sleep timer waits.
+  if (!pb.track_open || m.pause != 0) return frames;
+  if (m.length > -1) {
+    const double speed = pb.speed > 0 ? pb.speed : 1;  // seconds of the recording per second
+    const double rule_opens = std::max(kEndRuleStart, m.length - kEndWindow) - playback_position(s);
+    frames = frames_after(rule_opens / speed);
+  }
+  if (pb.sleep_frames > 0) frames = std::min(frames, std::max(1L, pb.sleep_frames - long{kSleepFadeFrames}));
+  return frames;
 }
 
 }  // namespace murattal

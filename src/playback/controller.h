@@ -100,5 +100,9 @@ void playback_read_length(PlaybackScope s);
 // Once per frame: the end-of-track rule, the sleep timer and the periodic keeping
 // of the place. Does nothing while no song is open; while paused it changes nothing.
 PlaybackResult playback_frame(PlaybackScope s);
+// The frames from this one until that step next acts by itself at a moment that
+// is heard or seen: the end-of-track window opening, the sleep timer's fade
+// starting, each step of the fade. The largest long while nothing plays.
+long playback_frames_until_change(PlaybackScope s);
 
 }  // namespace murattal

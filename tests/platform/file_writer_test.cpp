@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 
 #include "app/app.h"
 #include "platform/settings_drag.h"
@@ -101,6 +102,21 @@ TEST(FileWriter, FailedWritesBecomeTheAppsNotice) {
   EXPECT_TRUE(has(sim.messages()[0], (dir / "history.file").string())) << sim.messages()[0];
   ASSERT_EQ(app.notices.log_lines.size(), 1u);
   EXPECT_TRUE(has(app.notices.log_lines[0], "cannot save")) << app.notices.log_lines[0];
+}
+
+// A failed write wakes a sleeping window, so its notice shows without input;
+// a stored one wakes nothing.
+TEST(FileWriter, OnlyAFailedWriteWakesTheFrameThread) {
+  TempDir dir;
+  std::atomic<int> wakes{0};
+  FileWriter writer([&wakes] { ++wakes; });
+  writer.put(dir / "theme", "stored");
+  writer.flush();
+  EXPECT_EQ(wakes, 0);
+  writer.put(dir / "no such folder" / "theme", "lost");
+  writer.flush();
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(writer.take_failures().size(), 1u);
 }
 
 TEST(FileWriter, DragThroughTheAppIsOnDiskAfterTheExitFlush) {

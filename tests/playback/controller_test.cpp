@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "catalogue/catalogue.h"
 #include "platform/sim/sim_platform.h"
@@ -339,6 +340,37 @@ TEST(PlaybackSeek, KeysSeekFiveSecondsWithinTheTrack) {
     playback_seek_by(r.scope(), c.by);
     EXPECT_EQ(r.position(), c.lands) << c.at << " by " << c.by;
   }
+}
+
+// A window asleep while a song plays wakes in time for what the step does by
+// itself: the end-of-track window, the sleep timer's fade; paused, nothing is due.
+TEST(PlaybackWake, FramesUntilTheEndWindowOrTheFade) {
+  const struct {
+    const char* what;
+    double at;
+    int sleep_steps;
+    double speed;
+    bool paused;
+    long frames;
+  } cases[] = {
+      {"the end window, a minute ahead", 3539, 0, 1, false, kMinute},
+      {"at speed 2 the recording gets there in half the time", 3539, 0, 2, false, kMinute / 2},
+      {"a 15-minute sleep timer's fade comes first", 100, 1, 1, false, (15 * 60 - 10) * kFrameRate},
+      {"inside the end window: at once", 3599.5, 0, 1, false, 1},
+      {"paused", 100, 1, 1, true, std::numeric_limits<long>::max()},
+  };
+  for (const auto& c : cases) {
+    Rig r;
+    r.open(7, 3600);
+    r.frames(5);  // the length is read
+    playback_set_speed(r.scope(), c.speed);
+    for (int k = 0; k < c.sleep_steps; ++k) playback_cycle_sleep(r.scope());
+    r.play_to(c.at);
+    if (c.paused) playback_toggle_pause(r.scope());
+    EXPECT_EQ(playback_frames_until_change(r.scope()), c.frames) << c.what;
+  }
+  Rig idle;
+  EXPECT_EQ(playback_frames_until_change(idle.scope()), std::numeric_limits<long>::max()) << "nothing open";
 }
 
 // A paused player must let an idle window sleep: its frames change nothing.

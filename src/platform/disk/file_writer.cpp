@@ -34,6 +34,7 @@ struct FileWriter::Shared {
   std::uint64_t next_generation = 1;
   bool in_flight = false;
   bool stopping = false;
+  WakeHook wake;
   std::thread worker;
 
   void hand_over(const std::filesystem::path& file, std::shared_ptr<const std::string> bytes) {
@@ -65,17 +66,24 @@ struct FileWriter::Shared {
       lock.unlock();
       const bool ok = bytes ? safe_write(file, *bytes) : safe_remove(file);
       lock.lock();
-      in_flight = false;
       // A newer change that came in meanwhile stays, queued again by its put.
       const auto it = entries.find(file);
       if (it != entries.end() && it->second.generation == generation) entries.erase(it);
       if (!ok) failures.push_back(file);
+      if (!ok && wake) {
+        // The frame thread says so without waiting for the next input.
+        lock.unlock();
+        wake();
+        lock.lock();
+      }
+      in_flight = false;
       if (queue.empty()) idle.notify_all();
     }
   }
 };
 
-FileWriter::FileWriter() : shared_(std::make_unique<Shared>()) {
+FileWriter::FileWriter(WakeHook wake) : shared_(std::make_unique<Shared>()) {
+  shared_->wake = std::move(wake);
   shared_->worker = std::thread([s = shared_.get()] { s->run(); });
 }
 

@@ -11,13 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/services.h"
 #include "store/data_folder.h"
 
 namespace murattal {
 
 class FileWriter final : public StoreWriter {
  public:
-  FileWriter();  // starts the worker
+  // Starts the worker, which calls `wake` (when given) after each failed write.
+  explicit FileWriter(WakeHook wake = {});
   ~FileWriter();  // stores everything handed over, then stops the worker
   FileWriter(const FileWriter&) = delete;
   FileWriter& operator=(const FileWriter&) = delete;
