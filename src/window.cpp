@@ -112,6 +112,7 @@ int run_window(const WindowOptions& options) {
   if (options.server) settings.server = *options.server;
   SdlOptions sdl;
   sdl.download_server = settings.server;
+  sdl.data_folder = options.workdir;
   std::string error;
   const auto platform = SdlPlatform::create(options.os, sdk, tracking, sdl, &error);
   if (!platform) {

@@ -3,8 +3,11 @@
 #include "platform/sdl/network.h"
 
 #include <ifaddrs.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 #include <net/if.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -31,6 +34,27 @@ bool has_network_interface() {
   }
   freeifaddrs(list);
   return found;
+}
+
+NetworkChanges::NetworkChanges() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE)) {
+  if (fd_ < 0) return;
+  sockaddr_nl where{};
+  where.nl_family = AF_NETLINK;
+  where.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_IFADDR | RTMGRP_IPV6_IFADDR;
+  if (::bind(fd_, reinterpret_cast<const sockaddr*>(&where), sizeof where) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+NetworkChanges::~NetworkChanges() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void NetworkChanges::take_changes() {
+  char buf[4096];
+  while (fd_ >= 0 && ::read(fd_, buf, sizeof buf) > 0) {
+  }
 }
 
 bool is_loopback_url(std::string_view url) {

@@ -14,7 +14,6 @@
 #include <string_view>
 
 #include "platform/sdl/assets.h"
-#include "platform/sdl/network.h"
 
 namespace murattal {
 
@@ -109,6 +108,14 @@ bool SdlPlatform::open_window(const SdlOptions& options, std::string* error) {
   update_output_size();
   // Art the cache lacks is rasterised behind the frames, not in them.
   renderer_->fill_art_cache_in_background();
+  watch_.add(network_changes_.fd(), [this] {
+    network_changes_.take_changes();
+    online_known_ = false;
+  });
+  if (!options.data_folder.empty()) {
+    folder_watch_ = std::make_unique<FolderWatch>(options.data_folder);
+    watch_.add(folder_watch_->fd(), [this] { folder_watch_->take_changes(); });
+  }
   // Creating the renderer may hide and show the window again; that is no return
   // from the background.
   SDL_PumpEvents();
@@ -199,6 +206,7 @@ bool SdlPlatform::begin_frame() {
     handle(e);
     took_events_ = true;
   }
+  watch_.run_ready();
   input_.latch();
   return !quit_;
 }

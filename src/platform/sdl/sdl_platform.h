@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +18,11 @@
 #include "platform/net/zip_unpacker.h"
 #include "platform/services.h"
 #include "platform/sdl/audio.h"
+#include "platform/sdl/fd_watch.h"
+#include "platform/sdl/folder_watch.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/message_dialog.h"
+#include "platform/sdl/network.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
 
@@ -31,6 +35,7 @@ struct SdlOptions {
   bool vsync = true;                 // frames are paced to 60 per second either way
   bool audio = true;                 // false: no sound device is opened
   std::string download_server;       // on a loopback address it counts as reachable
+  std::filesystem::path data_folder; // watched for song files copied in by hand; empty: none
   HttpOptions http;
 };
 
@@ -99,6 +104,9 @@ class SdlPlatform : public Platform {
   Unzipper& unzipper() override { return unzipper_; }
   // Pushes one SDL user event, which wakes wait_frames(), until begin_frame() reads it.
   WakeHook wake_hook() override;
+  // Wakes a sleeping window when fd has something to read; begin_frame() then
+  // runs on_ready, which reads it (the session bus's connection, for one).
+  void watch(int fd, std::function<void()> on_ready) { watch_.add(fd, std::move(on_ready)); }
 
  private:
   SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOptions& options);
@@ -146,6 +154,11 @@ class SdlPlatform : public Platform {
   };
   std::shared_ptr<Waker> waker_ = std::make_shared<Waker>();
   std::vector<SDL_Event> woken_;  // the events that ended the last sleep, for begin_frame()
+  // A change of the network sends online() to look again; a change in the data
+  // folder only wakes the window, whose rows test their files in every frame.
+  NetworkChanges network_changes_;
+  std::unique_ptr<FolderWatch> folder_watch_;
+  FdWatch watch_{wake_hook()};  // stops before what it watches closes
   bool took_events_ = false;
   Uint64 next_frame_ = 0;  // performance counter value of the next frame's start
   bool redraw_ = true;     // the next present draws the whole frame, changed or not
