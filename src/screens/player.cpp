@@ -125,8 +125,8 @@ void texts(Ui& ui, double pos) {
 }
 
 // While the track plays, its times and its bar move by themselves: the picture
-// next changes when a time text turns, when the bar has grown by half a unit, or
-// when the end-of-track rule's window opens (at once, after the rule has acted).
+// next changes when a time text turns or the bar has grown by half a unit, in
+// seconds of the recording, which the speed runs through faster or slower.
 void playing_motion(Ui& ui, double pos) {
   const MainApp& m = ui.m;
   if (m.pause != 0 || !(m.length > -1)) return;
@@ -134,8 +134,7 @@ void playing_motion(Ui& ui, double pos) {
   double holds = realtimer_holds_for(pos, true);
   holds = std::min(holds, realtimer_holds_for(std::max(0.0, m.length - pos), false));
   if (m.length > 0) holds = std::min(holds, kBarStep / kBarWidth * m.length);
-  holds = std::min(holds, std::max(kEndRuleStart, m.length - kEndWindow) - pos);
-  ui.draw.changes_after(holds);
+  ui.draw.changes_after(holds / (m.playback.speed > 0 ? m.playback.speed : 1));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "download/download.h"
 #include "harness.h"
 #include "playback/audio_adapter.h"
+#include "playback/controller.h"
 #include "state/screen_states.h"
 
 namespace murattal::testing {
@@ -85,16 +86,12 @@ void play(Harness& h, double seconds, double position, bool paused) {
   put_song(h, 0);
   MainApp& m = h.m();
   h.app.g.previous_state = Screen::all_song;
-  m.selected_song_i = 0;
   m.state = Screen::songShow;
-  e_play(h.sim, m.audio, m.timers, (h.dir() / song_path(h.app.g, 0)).string());
+  playback_open(h.app.playback(m), 0);
   h.sim.audio().set_track_length(seconds);
   h.frames(5);  // timer 0 reads the length
   set_track_position(h.sim, m.audio, position);
-  if (paused) {
-    m.pause = 1;
-    pause_track(h.sim, m.audio);
-  }
+  if (paused) playback_toggle_pause(h.app.playback(m));
   away(h);
   h.frames(60);  // the picture fades in
 }
@@ -146,6 +143,16 @@ const Scenario kScenarios[] = {
      [](Harness& h) { play(h, 300, 10.3, false); }, 2, 18, 1200},
     {"player playing into the end of a short track, repeat off",
      [](Harness& h) { play(h, 8, 3, false); }, 1, 60, 600},
+    {"player playing at speed 2 with a sleep timer: its fade",
+     [](Harness& h) {
+       play(h, 3600, 10.3, false);
+       PlaybackScope p = h.app.playback(h.m());
+       playback_set_speed(p, 2);
+       playback_cycle_sleep(p);  // 15 minutes
+       h.m().playback.sleep_frames = kSleepFadeFrames + 30;
+       h.frames(1);
+     },
+     1, 30, 900},
     {"recently played, plays 10 s and 50 s ago: their elapsed times",
      [](Harness& h) {
        main_menu_at_rest(h);
