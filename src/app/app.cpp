@@ -70,6 +70,7 @@ void App::run_frame() {
   ++frame;
   // Events posted while these are delivered wait for the next frame.
   for (const Event& e : inbox_->take()) deliver(e);
+  media_.take_requests(platform_);
   if (scene == Scene::splash)
     waiting_promo(*this);
   else
@@ -82,8 +83,15 @@ void App::run_frame() {
   else
     main_app_draw(*this, *main);
   update_window_title();
+  publish_media();
   apply_requests();
   show_notices();
+}
+
+void App::publish_media() {
+  MainApp* m = scene == Scene::main && main ? &*main : nullptr;
+  const double position = m != nullptr && m->state == Screen::songShow ? playback_position(playback(*m)) : 0;
+  media_.publish(platform_, g, m, position);
 }
 
 // While a song is on the player the title names its sura, in logical order so

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "ads/ads.h"
+#include "app/media_bridge.h"
 #include "state/globals.h"
 #include "state/notices.h"
 #include "state/main_app.h"
@@ -110,7 +111,8 @@ class App final : public SceneRequests {
   // What the screens of the main object work with in this frame.
   Ui ui(MainApp& m) {
     Keyboard& k = platform_.keyboard();
-    return Ui{g, m, draw_, platform_, platform_.touch(), k, folder_, *this, m.state, k.pressed(Key::escape)};
+    return Ui{g, m, draw_, platform_, platform_.touch(), k, folder_, *this, m.state, k.pressed(Key::escape),
+              media_.player_requests()};
   }
   // What the playback controller works with.
   PlaybackScope playback(MainApp& m) { return PlaybackScope{g, m, platform_, folder_}; }
@@ -134,6 +136,7 @@ class App final : public SceneRequests {
   void take_write_failures();
   void show_notices();
   void update_window_title();
+  void publish_media();
 
   Platform& platform_;
   DataFolder folder_;
@@ -145,6 +148,7 @@ class App final : public SceneRequests {
   long quiet_since_draw_ = 0;  // quiet frames run since the last frame draw
   bool started_ = false;
   std::string splash_title_;
+  MediaBridge media_;
   std::string window_title_ = "murattal";  // as the window was created
 };
 

@@ -60,6 +60,21 @@ json fields_json(const S& s, const Fields& fields) {
 
 std::string_view list_filter_name(ListFilter f) { return kListFilterNames[static_cast<std::size_t>(f)]; }
 
+// What the desktop's media controls were last told, and every jump reported.
+json dump_media(const SimMediaControls& media) {
+  const MediaStatus& s = media.status();
+  constexpr std::array<std::string_view, 3> kPlayback{"Stopped", "Paused", "Playing"};
+  return {{"status", kPlayback[static_cast<std::size_t>(s.playback)]},
+          {"song", s.song},
+          {"title", s.title},
+          {"artist", s.artist},
+          {"length", s.length},
+          {"rate", s.rate},
+          {"volume", s.volume},
+          {"loop", s.loop_track ? "Track" : "None"},
+          {"seeked", media.seeks()}};
+}
+
 json dump_table(const PlaylistTable& t) {
   json rows = json::array();
   for (int r = 0; r < t.height(); ++r) {
@@ -139,6 +154,9 @@ json dump_app(const App& app, SimPlatform& sim) {
                    {"typed_text", sim.keyboard().typed_text()},
                    {"power_saving", sim.power_saving()},
                    {"window_title", sim.window_title()},
+                   {"window_raised", sim.window_raised()},
+                   {"window_closed", sim.window_closed()},
+                   {"media", dump_media(sim.media())},
                    {"messages", sim.messages()},
                    {"message_open", sim.message_open() ? json(*sim.message_open()) : json(nullptr)},
                    {"opened_urls", sim.opened_urls()},

@@ -56,6 +56,39 @@ void press_named_key(ScriptSession& s, const ScriptLine& l) {
   throw ScriptError{"key takes one of: " + names};
 }
 
+// The desktop's media requests by their script names, with how many numbers follow.
+struct MediaWord {
+  std::string_view name;
+  MediaAction action;
+  std::size_t numbers;
+};
+constexpr MediaWord kMediaWords[] = {
+    {"play", MediaAction::play, 0},       {"pause", MediaAction::pause, 0},
+    {"play-pause", MediaAction::play_pause, 0}, {"stop", MediaAction::stop, 0},
+    {"next", MediaAction::next, 0},       {"previous", MediaAction::previous, 0},
+    {"seek", MediaAction::seek_by, 1},    {"set-position", MediaAction::set_position, 2},
+    {"rate", MediaAction::set_rate, 1},   {"loop", MediaAction::set_loop, 1},
+    {"raise", MediaAction::raise, 0},     {"quit", MediaAction::quit, 0},
+};
+
+void media_request(ScriptSession& s, const ScriptLine& l) {
+  for (const MediaWord& w : kMediaWords) {
+    if (l.size() < 2 || l[1] != w.name) continue;
+    if (l.size() != 2 + w.numbers) throw ScriptError{"media " + l[1] + " takes " + std::to_string(w.numbers) + " numbers"};
+    MediaRequest r{w.action};
+    if (w.action == MediaAction::set_position) {
+      r.song = static_cast<int>(script_number(l[2], -1, 1e6));
+      r.value = script_number(l[3]);
+    } else if (w.numbers == 1) {
+      r.value = script_number(l[2]);
+    }
+    return s.sim.media().request(r);
+  }
+  std::string names;
+  for (const MediaWord& w : kMediaWords) names += (names.empty() ? "" : ", ") + std::string(w.name);
+  throw ScriptError{"media takes one of: " + names};
+}
+
 // The answers `sdk-set` may change.
 struct SdkAnswer {
   std::string_view name;
@@ -170,6 +203,11 @@ constexpr ScriptCommand kCommands[] = {
      "down the key reports nothing to it. `escape` and the media keys count as desktop keys of that frame "
      "whether or not the keyboard is up; `space` counts only while it is down",
      press_named_key},
+    {"media", "ACTION [N...]", Words::checked,
+     "a request of the desktop's media controls, taken before the next frame: `play`, `pause`, "
+     "`play-pause`, `stop`, `next`, `previous`, `seek S` (seconds on, negative back), `set-position SONG S` "
+     "(ignored unless SONG is on the player), `rate R`, `loop 0|1`, `raise`, `quit`",
+     media_request},
     {"backspace", "", Words::counted, "the same as `key backspace`",
      [](ScriptSession& s, Line) { s.sim.press_key(kKeyBackspace); }},
     {"message-ok", "", Words::counted,

@@ -20,7 +20,6 @@ struct MediaStatus {
   double rate = 1;        // the playback speed
   double volume = 1;      // 0 to 1
   bool loop_track = false;
-  std::string art_url;    // file:// URL of the player's picture, "" for none
 
   bool operator==(const MediaStatus&) const = default;
 };
@@ -30,7 +29,6 @@ enum class MediaAction {
   seek_by,       // value: seconds, relative
   set_position,  // value: seconds, on `song` only
   set_rate,      // value: speed
-  set_volume,    // value: 0 to 1
   set_loop,      // value: 1 repeat the track, 0 not
   raise, quit,
 };

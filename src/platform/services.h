@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/media_controls.h"
 #include "platform/types.h"
 
 namespace murattal {
@@ -187,6 +188,10 @@ class Platform {
   virtual void open_url(const std::string& url) = 0;
   // The window's title as the desktop shows it: plain UTF-8 in logical order.
   virtual void set_window_title(const std::string& title) = 0;
+  // Brings the window to the front; closes the app as the window's close does.
+  virtual void raise_window() = 0;
+  virtual void close_window() = 0;
+  virtual MediaControls& media_controls() = 0;
   virtual const TouchFrame& touch() const = 0;
   virtual Keyboard& keyboard() = 0;
   virtual StreamAudio& stream_audio() = 0;

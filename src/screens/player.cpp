@@ -137,6 +137,38 @@ void playing_motion(Ui& ui, double pos) {
   ui.draw.changes_after(holds / (m.playback.speed > 0 ? m.playback.speed : 1));
 }
 
+// The desktop's media controls act as the player's own: play and pause through
+// the pause control's rule, next and previous as the track change, Stop as the
+// back control. A seek to a position is for the song it was meant for only.
+void media_requests(Ui& ui) {
+  for (const MediaRequest& r : ui.media) {
+    if (ui.m.state != Screen::songShow) return;  // left the player: the rest is stale
+    const bool paused = ui.m.pause != 0;
+    switch (r.action) {
+      case MediaAction::play:
+        if (paused) pause_toggle(ui);
+        break;
+      case MediaAction::pause:
+        if (!paused) pause_toggle(ui);
+        break;
+      case MediaAction::play_pause: pause_toggle(ui); break;
+      case MediaAction::stop: go_back(ui); break;
+      case MediaAction::next: change_track(ui, true); break;
+      case MediaAction::previous: change_track(ui, false); break;
+      case MediaAction::seek_by: playback_seek_by(playback(ui), r.value); break;
+      case MediaAction::set_position:
+        if (r.song == ui.m.selected_song_i) playback_seek_by(playback(ui), r.value - position(ui));
+        break;
+      case MediaAction::set_rate: playback_set_speed(playback(ui), r.value); break;
+      case MediaAction::set_loop:
+        if ((ui.m.audio_repeat != 0) != (r.value != 0)) playback_toggle_repeat(playback(ui));
+        break;
+      case MediaAction::raise:
+      case MediaAction::quit: break;  // the window's, not the player's
+    }
+  }
+}
+
 }  // namespace
 
 void song_show_screen(Ui& ui) {
@@ -155,6 +187,7 @@ void song_show_screen(Ui& ui) {
   pause_button(ui);
   next_button(ui);
   previous_button(ui);
+  media_requests(ui);
   const double pos = position(ui);
   seek_bar(ui);
   texts(ui, pos);

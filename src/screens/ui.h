@@ -4,6 +4,8 @@
 // frame draw.
 #pragma once
 
+#include <span>
+
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "playback/controller.h"
@@ -26,6 +28,7 @@ struct Ui {
   SceneRequests& scenes;
   Screen shown;  // the screen this frame draws, whatever its controls change
   bool escape;   // this frame's Escape, until a control takes it
+  std::span<const MediaRequest> media;  // the desktop's requests of this frame, for the player
 };
 
 // What the playback controller works with, from a screen.

@@ -74,7 +74,6 @@ MediaStatus playing_fatiha() {
   s.length = 61.5;
   s.position = 12;
   s.rate = 1;
-  s.art_url = "file:///tmp/murattal-art.png";
   return s;
 }
 
@@ -110,6 +109,7 @@ TEST(Mpris, TheDesktopSeesWhatPlaysInLogicalOrder) {
   ASSERT_TRUE(bus.up());
   Mpris mp;
   ASSERT_TRUE(mp.on());
+  mp.set_art_url("file:///tmp/murattal-art.png");
 
   EXPECT_EQ(ask(mp, kPlayerctl + "status"), "Stopped");
   EXPECT_EQ(ask(mp, "busctl --user get-property " + std::string(Mpris::kBusName) + " " + Mpris::kObjectPath +
@@ -171,7 +171,7 @@ TEST(Mpris, ClientRequestsReachTheFrameThreadInOrder) {
       {kPlayerctl + "loop Playlist", {}},  // not a mode of this player
       {set + "Rate d 1.5", {{MediaAction::set_rate, 1.5}}},
       {set + "Rate d 3", {}},  // outside the speeds the player has
-      {set + "Volume d 0.25", {{MediaAction::set_volume, 0.25}}},
+      {set + "Volume d 0.25", {}},  // the volume is the sleep timer's alone
       {kBusctl + "org.mpris.MediaPlayer2 Raise", {{MediaAction::raise}}},
       {kBusctl + "org.mpris.MediaPlayer2 Quit", {{MediaAction::quit}}},
       // A position for another track, or past the end, is ignored.

@@ -178,7 +178,7 @@ TEST(SearchBar, ReturnCountsOnlyInTheFrameItIsReported) {
   open_all_songs(h);
   h.m().is_search = true;
   LineFeedKeyboard k;
-  Ui ui{h.app.g, h.m(), h.app.draw(), h.sim, h.sim.touch(), k, h.dir(), h.app, Screen::all_song, false};
+  Ui ui{h.app.g, h.m(), h.app.draw(), h.sim, h.sim.touch(), k, h.dir(), h.app, Screen::all_song, false, {}};
   search_button(ui, true);
   EXPECT_TRUE(k.is_up());  // an earlier Return does not lower it again
   k.key_down = 13;

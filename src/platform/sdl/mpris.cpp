@@ -52,7 +52,7 @@ int append_entry(sd_bus_message* m, const char* key, char type, const void* valu
   return r;
 }
 
-int append_metadata(sd_bus_message* m, const MediaStatus& s) {
+int append_metadata(sd_bus_message* m, const MediaStatus& s, const std::string& art_url) {
   int r = sd_bus_message_open_container(m, 'a', "{sv}");
   if (r < 0) return r;
   if (!has_track(s)) {
@@ -67,7 +67,7 @@ int append_metadata(sd_bus_message* m, const MediaStatus& s) {
     if (r >= 0) r = sd_bus_message_append(m, "s", "xesam:artist");
     if (r >= 0) r = sd_bus_message_append(m, "v", "as", 1, s.artist.c_str());
     if (r >= 0) r = sd_bus_message_close_container(m);
-    if (r >= 0 && !s.art_url.empty()) r = append_entry(m, "mpris:artUrl", 's', s.art_url.c_str());
+    if (r >= 0 && !art_url.empty()) r = append_entry(m, "mpris:artUrl", 's', art_url.c_str());
   }
   if (r >= 0) r = sd_bus_message_close_container(m);
   return r;
@@ -94,7 +94,7 @@ int player_property(sd_bus*, const char*, const char*, const char* property, sd_
   if (p == "MaximumRate") return sd_bus_message_append(reply, "d", kMaximumRate);
   if (p == "Volume") return sd_bus_message_append(reply, "d", s.volume);
   if (p == "Position") return sd_bus_message_append(reply, "x", micros(mp.position_now()));
-  if (p == "Metadata") return append_metadata(reply, s);
+  if (p == "Metadata") return append_metadata(reply, s, mp.art_url());
   if (p == "CanControl") return reply_bool(reply, true);
   if (p == "CanPlay" || p == "CanPause" || p == "CanSeek" || p == "CanGoNext" || p == "CanGoPrevious")
     return reply_bool(reply, has_track(s));
@@ -122,8 +122,6 @@ int set_player_property(sd_bus*, const char*, const char*, const char* property,
     if (!(d >= kMinimumRate && d <= kMaximumRate))
       return sd_bus_error_setf(error, SD_BUS_ERROR_INVALID_ARGS, "Rate %g is outside 0.5 to 2", d);
     mp.request({MediaAction::set_rate, d});
-  } else if (p == "Volume") {
-    mp.request({MediaAction::set_volume, std::clamp(d, 0.0, 1.0)});
   }
   return 1;
 }
@@ -192,8 +190,7 @@ const sd_bus_vtable kPlayerVtable[] = {
     SD_BUS_WRITABLE_PROPERTY("Rate", "d", player_property, set_player_property, 0,
                              kChanges | SD_BUS_VTABLE_UNPRIVILEGED),
     SD_BUS_PROPERTY("Metadata", "a{sv}", player_property, 0, kChanges),
-    SD_BUS_WRITABLE_PROPERTY("Volume", "d", player_property, set_player_property, 0,
-                             kChanges | SD_BUS_VTABLE_UNPRIVILEGED),
+    SD_BUS_PROPERTY("Volume", "d", player_property, 0, kChanges),  // the sleep timer's fade
     SD_BUS_PROPERTY("Position", "x", player_property, 0, 0),  // read when asked, never signalled
     SD_BUS_PROPERTY("MinimumRate", "d", player_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
     SD_BUS_PROPERTY("MaximumRate", "d", player_property, 0, SD_BUS_VTABLE_PROPERTY_CONST),
@@ -238,8 +235,9 @@ int Mpris::fd() const { return bus_ ? sd_bus_get_fd(bus_) : -1; }
 
 void Mpris::process() {
   if (!bus_) return;
-  // Bounded: a flood of calls is served over several turns of the loop.
-  for (int i = 0; i < 64 && sd_bus_process(bus_, nullptr) > 0; ++i) {
+  // Until everything read is handled: what sd-bus has read off the socket no
+  // longer wakes the watch of its descriptor.
+  while (sd_bus_process(bus_, nullptr) > 0) {
   }
 }
 
@@ -262,8 +260,7 @@ void Mpris::publish(const MediaStatus& s) {
   if (old.loop_track != s.loop_track) changed.push_back("LoopStatus");
   if (old.rate != s.rate) changed.push_back("Rate");
   if (old.volume != s.volume) changed.push_back("Volume");
-  if (old.song != s.song || old.title != s.title || old.artist != s.artist || old.length != s.length ||
-      old.art_url != s.art_url)
+  if (old.song != s.song || old.title != s.title || old.artist != s.artist || old.length != s.length)
     changed.push_back("Metadata");
   if (has_track(old) != has_track(s))
     for (const char* p : {"CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek"}) changed.push_back(p);

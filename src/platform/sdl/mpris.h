@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/media_controls.h"
@@ -37,6 +38,10 @@ class Mpris final : public MediaControls {
   void seeked(double seconds) override;
   std::vector<MediaRequest> take_requests() override;
 
+  // The player's picture as a file:// URL, shown with every track.
+  void set_art_url(std::string url) { art_url_ = std::move(url); }
+  const std::string& art_url() const { return art_url_; }
+
   // For the bus's callbacks.
   const MediaStatus& status() const { return status_; }
   double position_now() const;  // the published position moved on by the time since
@@ -51,6 +56,7 @@ class Mpris final : public MediaControls {
   MediaStatus status_;
   std::chrono::steady_clock::time_point published_at_ = std::chrono::steady_clock::now();
   std::vector<MediaRequest> requests_;
+  std::string art_url_;
 };
 
 // The track id of a song on the bus: /org/murattal/song/N.

@@ -8,14 +8,56 @@
 #include <langinfo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <clocale>
 #include <cstdio>
 #include <ctime>
 #include <string_view>
 
+#include "platform/sdl/art_cache.h"
 #include "platform/sdl/assets.h"
 
 namespace murattal {
+
+namespace {
+
+// A file path as a file:// URL: every byte outside the unreserved set escaped.
+std::string file_url(const std::filesystem::path& file) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (const unsigned char c : file.string()) {
+    if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+      url += static_cast<char>(c);
+    } else {
+      url += '%';
+      url += kHex[c >> 4];
+      url += kHex[c & 15];
+    }
+  }
+  return url;
+}
+
+// The player's picture as a PNG in the cache folder, for the desktop's media
+// panel; "" when it cannot be made.
+std::string cover_url(const std::filesystem::path& assets_dir) {
+  const std::filesystem::path dir = ArtCache::default_dir();
+  if (dir.empty()) return {};
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  SDL_Surface* picture = ArtCache(dir).load(assets_dir / "images" / "music_spr_0.svg", 688, 540);
+  if (picture == nullptr) return {};
+  const std::filesystem::path png = dir / "cover.png", part = dir / "cover.png.part";
+  const bool saved = IMG_SavePNG(picture, part.c_str()) == 0;
+  SDL_FreeSurface(picture);
+  if (saved) std::filesystem::rename(part, png, ec);
+  if (!saved || ec) {
+    std::filesystem::remove(part, ec);
+    return {};
+  }
+  return file_url(png);
+}
+
+}  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(OsType os, AdSdk& sdk, Tracking& tracking,
                                                  const SdlOptions& options, std::string* error) {
@@ -24,6 +66,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(OsType os, AdSdk& sdk, Tracking
   if (!p->open_window(options, &why)) {
     if (error) *error = why;
     return nullptr;
+  }
+  if (p->mpris_.on()) {
+    p->mpris_.set_art_url(cover_url(p->assets_dir_));
+    // The bus wakes a sleeping window; what it brought is served on the frame thread.
+    p->watch(p->mpris_.fd(), [mpris = &p->mpris_] { mpris->process(); });
+    p->mpris_.process();
   }
   return p;
 }
@@ -36,8 +84,10 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
       engine_(options.audio),
       stream_(engine_),
       native_(engine_),
+      mpris_(&mpris_error_),
       http_(options.http),
       server_on_loopback_(is_loopback_url(options.download_server)) {
+  if (!mpris_.on()) std::fprintf(stderr, "murattal: no media controls on the desktop (%s)\n", mpris_error_.c_str());
   std::setlocale(LC_TIME, "");
   // Xlib spells the window's title in the character type's encoding: without a
   // UTF-8 one the sura's name in the title is lost, so fall back to C.UTF-8.
@@ -373,6 +423,12 @@ bool SdlPlatform::online() {
 
 void SdlPlatform::set_window_title(const std::string& title) {
   if (window_ != nullptr) SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlPlatform::raise_window() {
+  if (window_ == nullptr) return;
+  SDL_RestoreWindow(window_);
+  SDL_RaiseWindow(window_);
 }
 
 void SdlPlatform::set_power_saving(bool on) {

@@ -23,6 +23,7 @@
 #include "platform/sdl/input.h"
 #include "platform/sdl/message_dialog.h"
 #include "platform/sdl/network.h"
+#include "platform/sdl/mpris.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
 
@@ -94,6 +95,9 @@ class SdlPlatform : public Platform {
   void show_message(const std::string& text) override;
   void open_url(const std::string& url) override;
   void set_window_title(const std::string& title) override;
+  void raise_window() override;
+  void close_window() override { quit_ = true; }
+  MediaControls& media_controls() override { return mpris_; }
   const TouchFrame& touch() const override { return input_.touch(); }
   Keyboard& keyboard() override { return input_; }
   StreamAudio& stream_audio() override { return stream_; }
@@ -136,6 +140,10 @@ class SdlPlatform : public Platform {
   AudioEngine engine_;
   SdlStreamAudio stream_;
   SdlNativePlayer native_;
+
+  // The desktop's media controls; off without a session bus.
+  std::string mpris_error_;
+  Mpris mpris_;
 
   // Their workers end with the platform.
   CurlHttp http_;

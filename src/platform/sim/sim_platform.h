@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/input_state.h"
@@ -72,6 +73,24 @@ class SimAudio : public StreamAudio, public NativePlayer {
   double position_ = 0, length_ = 0;
 };
 
+// The desktop's media controls as a script sees them: what the player last
+// published, every jump it reported, and requests the script sends.
+class SimMediaControls : public MediaControls {
+ public:
+  void publish(const MediaStatus& status) override { status_ = status; }
+  void seeked(double seconds) override { seeks_.push_back(seconds); }
+  std::vector<MediaRequest> take_requests() override { return std::exchange(requests_, {}); }
+
+  void request(MediaRequest r) { requests_.push_back(r); }
+  const MediaStatus& status() const { return status_; }
+  const std::vector<double>& seeks() const { return seeks_; }
+
+ private:
+  MediaStatus status_;
+  std::vector<double> seeks_;
+  std::vector<MediaRequest> requests_;
+};
+
 // Simulated HTTP: every request is recorded and answered only by the test or the
 // script (SimPlatform's http_event, http_finish), with identifiers 1, 2, 3, ...
 // in the order sent. With a real back end attached the requests go to it instead
@@ -124,6 +143,9 @@ class SimPlatform : public Platform {
   bool online() override { return online_; }
   void set_power_saving(bool on) override { power_saving_ = on; }
   void set_window_title(const std::string& title) override { window_title_ = title; }
+  void raise_window() override { ++window_raised_; }
+  void close_window() override { window_closed_ = true; }
+  MediaControls& media_controls() override { return media_; }
   void show_message(const std::string& text) override { input_.messages().show(text); }
   void open_url(const std::string& url) override { opened_urls_.push_back(url); }
   const TouchFrame& touch() const override { return input_.touch(); }
@@ -170,6 +192,10 @@ class SimPlatform : public Platform {
   RecordingAdSdk& sdk() { return sdk_; }
   bool power_saving() const { return power_saving_; }
   const std::string& window_title() const { return window_title_; }
+  int window_raised() const { return window_raised_; }
+  bool window_closed() const { return window_closed_; }
+  SimMediaControls& media() { return media_; }
+  const SimMediaControls& media() const { return media_; }
   // Every message shown, and the one on screen (null when none).
   const std::vector<std::string>& messages() const { return input_.messages().shown(); }
   const std::string* message_open() const { return input_.messages().on_screen(); }
@@ -190,6 +216,9 @@ class SimPlatform : public Platform {
   double elapsed_ = 0;
   bool power_saving_ = true;
   std::string window_title_ = "murattal";
+  int window_raised_ = 0;
+  bool window_closed_ = false;
+  SimMediaControls media_;
   std::vector<std::string> opened_urls_;
   std::deque<Event> events_;
   float pointer_x_ = -1, pointer_y_ = -1;
