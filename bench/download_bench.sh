@@ -73,7 +73,8 @@ check_unpacked() {
   local got
   got=$(find "$work/wd/part3" -type f -name '*.ogg' 2>/dev/null | wc -l)
   [ "$got" -eq "$entries" ] || { echo "download_bench: $got of $entries songs unpacked" >&2; return 1; }
-  [ ! -e "$work/wd/temp.zip" ] || { echo "download_bench: temp.zip left behind" >&2; return 1; }
+  [ ! -e "$work/wd/part3.zip" ] && [ ! -e "$work/wd/part3.zip.part" ] ||
+    { echo "download_bench: the archive was left behind" >&2; return 1; }
 }
 
 # The server's time for its Nth request of the archive, in seconds, once logged.

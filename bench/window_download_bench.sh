@@ -44,7 +44,7 @@ one_round() {
     app=$!
     source "$lib"
     window_of "$app" window_download_bench || { kill "$app"; exit 3; }
-    started() { [ -e "$wd/temp.zip.part" ] || [ -e "$wd/temp.zip" ] || [ -d "$wd/part3" ]; }
+    started() { [ -e "$wd/part3.zip.part" ] || [ -e "$wd/part3.zip" ] || [ -d "$wd/part3" ]; }
     # Past the splash: the main menu to the all-songs list, which comes to rest,
     # then its first row. The request follows two seconds after the tap.
     sleep 3
@@ -59,7 +59,7 @@ one_round() {
     done_=""
     for _ in $(seq 600); do
       got=$(find "$wd/part3" -type f -name "*.ogg" 2>/dev/null | wc -l)
-      if [ "$got" -eq "$entries" ] && [ ! -e "$wd/temp.zip" ]; then done_=1; break; fi
+      if [ "$got" -eq "$entries" ] && [ ! -e "$wd/part3.zip" ]; then done_=1; break; fi
       sleep 0.1
     done
     [ -n "$done_" ] || { echo "window_download_bench: $got of $entries songs after 60 s" >&2; kill "$app"; exit 5; }

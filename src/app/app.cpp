@@ -13,6 +13,26 @@
 
 namespace murattal {
 
+namespace {
+
+// A progress report replaces the newest report of the same worker still waiting,
+// if that one is progress too: true when it did.
+template <class E>
+bool replace_progress(std::deque<Event>& events, Event& e) {
+  const auto* fresh = std::get_if<E>(&e);
+  if (fresh == nullptr || fresh->status != E::kInProgress) return false;
+  for (auto it = events.rbegin(); it != events.rend(); ++it) {
+    auto* waiting = std::get_if<E>(&*it);
+    if (waiting == nullptr || waiting->id != fresh->id) continue;
+    if (waiting->status != E::kInProgress) return false;
+    *waiting = std::move(*std::get_if<E>(&e));
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void Inbox::post(Event e) {
   {
     std::lock_guard lock(mutex_);
@@ -22,17 +42,7 @@ void Inbox::post(Event e) {
 }
 
 void Inbox::queue(Event e) {
-  if (const auto* h = std::get_if<HttpEvent>(&e); h && h->status == HttpEvent::kInProgress) {
-    for (auto it = events_.rbegin(); it != events_.rend(); ++it) {
-      auto* waiting = std::get_if<HttpEvent>(&*it);
-      if (waiting == nullptr || waiting->id != h->id) continue;
-      if (waiting->status == HttpEvent::kInProgress) {
-        *waiting = std::move(*h);
-        return;
-      }
-      break;
-    }
-  }
+  if (replace_progress<HttpEvent>(events_, e) || replace_progress<UnzipEvent>(events_, e)) return;
   events_.push_back(std::move(e));
 }
 
@@ -66,6 +76,7 @@ void App::run_frame() {
     started_ = true;
     splash_title_ = utf8_support(kAppTitleText);
     start_application();
+    remove_download_leftovers(g, folder_);  // no download is live before the first frame
   }
   ++frame;
   // Events posted while these are delivered wait for the next frame.
@@ -162,12 +173,12 @@ void App::deliver(const Event& e) {
     if (scene == Scene::main && main->state == Screen::songShow) show_OpenAd_resume(g, platform_);
   } else if (const auto* http = std::get_if<HttpEvent>(&e)) {
     if (scene == Scene::main) {
-      DownloadScope d{g, *main, platform_, folder_, *this};
+      DownloadScope d = download_scope(*main);
       download_http_event(d, *http);
     }
   } else if (const auto* unzip = std::get_if<UnzipEvent>(&e)) {
     if (scene == Scene::main) {
-      DownloadScope d{g, *main, platform_, folder_, *this};
+      DownloadScope d = download_scope(*main);
       download_unpacked(d, *unzip);
     }
   }
@@ -190,6 +201,9 @@ void App::apply_requests() {
   for (int round = 0; round < 4 && request_ != Request::none; ++round) {
     const Request r = request_;
     request_ = Request::none;
+    // A restart ends the download under way as a cancel does, so nothing of it
+    // reaches the new scene.
+    if (main) cancel_download(*main, platform_);
     switch (r) {
       case Request::goto_main:
       case Request::restart_main:

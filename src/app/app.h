@@ -18,6 +18,7 @@
 #include "state/notices.h"
 #include "state/main_app.h"
 #include "catalogue/catalogue.h"
+#include "download/download.h"
 #include "platform/draw_list.h"
 #include "platform/services.h"
 #include "playback/controller.h"
@@ -48,8 +49,9 @@ using Event = std::variant<SdkEvent, ResumeEvent, HttpEvent, UnzipEvent>;
 
 // The one queue of asynchronous events: any thread posts, the frame thread takes
 // everything once per frame. A progress report replaces one of the same request
-// still waiting, so a request reaches the frame at most once in progress per frame.
-// Each post wakes a sleeping window through the platform's wake hook.
+// still waiting, so a request or an unpacking reaches the frame at most once in
+// progress per frame. Each post wakes a sleeping window through the platform's
+// wake hook.
 class Inbox final : public EventSink {
  public:
   explicit Inbox(WakeHook wake = {}) : wake_(std::move(wake)) {}
@@ -108,6 +110,8 @@ class App final : public SceneRequests {
   const AppSettings& settings() const { return settings_; }
   DrawList& draw() { return draw_; }
   const DrawList& draw_list() const { return draw_; }
+  // What the download's steps work with.
+  DownloadScope download_scope(MainApp& m) { return {g, m, platform_, folder_, *this, notices.log_lines}; }
   // What the screens of the main object work with in this frame.
   Ui ui(MainApp& m) {
     Keyboard& k = platform_.keyboard();

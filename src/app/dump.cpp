@@ -147,7 +147,7 @@ json dump_app(const App& app, SimPlatform& sim) {
   j["timers"] = app.main ? json(app.main->timers.left) : json::array({-1, -1});
   json http = json::array();
   for (const SimHttp::Request& r : sim.sim_http().requests())
-    http.push_back({{"id", r.id}, {"url", r.url}, {"file", r.file}});
+    http.push_back({{"id", r.id}, {"url", r.url}, {"file", r.file}, {"from", r.from}, {"cancelled", r.cancelled}});
   j["platform"] = {{"os", os_name(sim.os())},
                    {"online", sim.online()},
                    {"keyboard_up", sim.keyboard().is_up()},

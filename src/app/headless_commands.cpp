@@ -268,7 +268,7 @@ constexpr ScriptCommand kCommands[] = {
      [](ScriptSession& s, Line l) {
        const int status = static_cast<int>(script_number(l[2]));
        if (l[2] != "0" && l[2] != "1" && l[2] != "-1") throw ScriptError{"http-event status is 0, 1 or -1"};
-       s.sim.http_event({request_id(l[1]), status, size_word(l[3]), size_word(l[4]), {}});
+       s.sim.http_event({request_id(l[1]), status, size_word(l[3]), size_word(l[4]), {}, {}});
      }},
     {"http-finish", "ID SOURCE", Words::counted,
      "copy the host file SOURCE (relative to the script's folder unless absolute) to request ID's file in "

@@ -79,7 +79,10 @@ void main_app_draw(App& app, MainApp& m) {
 
 void main_app_timer(App& app, MainApp& m, int timer) {
   if (timer == FrameTimers::kTrackLength) playback_read_length(app.playback(m));
-  if (timer == FrameTimers::kArchiveRequest) send_archive_request(app.g, m, app.platform(), app.workdir());
+  if (timer == FrameTimers::kArchiveRequest) {
+    DownloadScope d = app.download_scope(m);
+    send_archive_request(d);
+  }
 }
 
 }  // namespace murattal

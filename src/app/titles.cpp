@@ -19,6 +19,7 @@ Titles shape_interface_titles() {
   t.clean_download_title = utf8_support("التنزيلات والذاكرة");
   t.downloadTitle = utf8_support("جاري تنزيل الملفات");
   t.downloadTitle2 = utf8_support("يتم تنزيل الملفات لمرة واحدة فقط");
+  t.unpackTitle = utf8_support("جاري فك الضغط");
   t.cancel_title = utf8_support("الغاء");
   t.select_songer_title = utf8_support("اختيار القارئ");
   t.clean_data_title = utf8_support("مسح قوائم التشغيل");

@@ -1,11 +1,15 @@
 // The group archive download of Main_app_obj: its start, the delayed request of
-// frame timer 1, the steps of each HTTP event, and the end of the unpacking. The
-// download keeps the group it was started for (`download_artist`): the request,
-// the size check, the unpacking and the overlay use it.
+// frame timer 1, the steps of each HTTP and unpacking event, the cancel, and the
+// group's files on disk (its archive, partial file and song files). The
+// download keeps the group it was started for (`download_artist`) and the
+// identifiers of its request and unpacking: events of any other never count.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/services.h"
 #include "state/globals.h"
@@ -15,37 +19,62 @@
 
 namespace murattal {
 
-// Every download is written to this file in the working directory.
-inline constexpr std::string_view kArchiveFile = "temp.zip";
 inline constexpr int kRequestDelayFrames = 2 * kFrameRate;
+// A body cut in the middle is asked again this often, after 1, 2 and 4 seconds.
+inline constexpr int kCutRetries = 3;
 inline constexpr std::string_view kCannotStartMessage = "لا يمكن البدأ في التنزيل";
 inline constexpr std::string_view kDownloadErrorMessage = "خطا في التنزيل";
 
-// Starts the download of a group: keeps the screen awake, arms timer 1 for the
-// request, and sets current_artist, download_artist and downloading. A download
-// already running is not stopped; this one replaces it.
-void start_download(MainApp& m, Platform& p, int group);
+// The group's archive in the working directory ("part1.zip"); its partial file
+// and resume record lie beside it (store/resume_record.h).
+std::string archive_file(const Globals& g, int group);
+// The most bytes a group's archive may have: well past its expected size, so a
+// body without an end, or a bomb inside the archive, stops there.
+std::uint64_t archive_bound(const Globals& g, int group);
 
-// Timer 1: asks for the archive of download_artist (server + folder + ".zip"),
-// written to kArchiveFile, and keeps the request's identifier in http_return.
-void send_archive_request(const Globals& g, MainApp& m, Platform& p,
-                          const std::filesystem::path& workdir);
-
-// What the download's steps work with: the state, the platform, the data folder
-// and the restarts.
+// What the download's steps work with: the state, the platform, the data folder,
+// the restarts, and the lines for standard error.
 struct DownloadScope {
   Globals& g;
   MainApp& m;
   Platform& platform;
   const DataFolder& workdir;
   SceneRequests& scenes;
+  std::vector<std::string>& log_lines;
 };
+
+// Starts the download of a group: keeps the screen awake, arms timer 1 for the
+// request, and sets current_artist, download_artist and downloading. A download
+// of the same group already under way goes on; one of another group is cancelled.
+void start_download(MainApp& m, Platform& p, int group);
+
+// Timer 1: asks for the archive of download_artist (server + folder + ".zip"),
+// continuing its partial file, and keeps the request's identifier in
+// http_return. An archive already whole on disk is unpacked without a request.
+void send_archive_request(DownloadScope& d);
 
 // One HTTP event, in the order of the download's steps.
 void download_http_event(DownloadScope& d, const HttpEvent& e);
 
-// The end of the archive's unpacking.
+// A progress report or the end of the archive's unpacking.
 void download_unpacked(DownloadScope& d, const UnzipEvent& e);
 
+// Stops the download under way, if any: the request or the unpacking is
+// cancelled (its partial file, its archive and the songs already whole stay),
+// timer 1 is disarmed and power saving is back on. Nothing of it reaches the
+// screen afterwards.
+void cancel_download(MainApp& m, Platform& p);
+
+// Deletes the group's songs (whatever stands at a song path, a folder included),
+// its archive, partial file and record and the unpacking's temporary files,
+// after cancelling a download under way. Returns how many song paths still hold
+// something.
+int delete_group_files(const Globals& g, MainApp& m, Platform& p, const std::filesystem::path& dir, int group);
+
+// At the first start, with the data folder's lock held, so that no download is
+// live: removes the unpacking's temporary files, a partial file that cannot be
+// resumed (no record, or a record without its file) and an older version's
+// "temp.zip" files. A group's archive and a resumable partial file stay.
+void remove_download_leftovers(const Globals& g, const std::filesystem::path& dir);
 
 }  // namespace murattal

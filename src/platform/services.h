@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/media_controls.h"
 #include "platform/types.h"
@@ -118,20 +120,65 @@ class Tracking {
   virtual void request() = 0;
 };
 
+// Why a request failed. The reason decides what the download does next: a cut
+// body is asked again, anything else ends the download with its message.
+struct HttpFailure {
+  enum class Reason {
+    none,
+    http_status,  // the server answered with an error: `code` is its status
+    transfer,     // no usable answer (refused, unreachable, bad redirect): `code` is curl's error
+    cut,          // the body broke off in the middle: `code` is curl's error; the partial file stays
+    too_short,    // the whole body is shorter than the request's least size
+    too_large,    // the body ran past the request's bound
+    file,         // the partial file could not be opened or written
+    cancelled,
+  };
+  Reason reason = Reason::none;
+  int code = 0;
+  std::string text;  // what went wrong, plain English, for a log line
+};
+
 // What an HTTP download reports, as often as once per frame while it runs.
 struct HttpEvent {
   static constexpr int kFinished = 0, kInProgress = 1, kFailed = -1;
   int id = 0;                   // the request's identifier
   int status = kInProgress;
-  std::optional<double> done;   // bytes received so far, when known
-  std::optional<double> total;  // bytes in all, when the server said
+  std::optional<double> done;   // bytes of the file so far (a resumed part included), when known
+  std::optional<double> total;  // bytes of the whole file, when the server said
   std::string path;             // the request's file, as it was asked for
+  HttpFailure failure;          // why it failed (status kFailed only)
 };
 
-// The end of an unpacking: how many files it wrote.
+// A download of url into dir/file. The body is written to the partial file
+// "<file>.part", with a resume record "<file>.resume" beside it, and renamed to
+// file once whole.
+struct HttpRequest {
+  std::string url;
+  std::filesystem::path dir;
+  std::string file;
+  bool resume = false;          // continue the partial file left by an earlier request, when its record allows
+  std::uint64_t min_bytes = 0;  // a whole file shorter than this fails (too_short) and is removed
+  std::uint64_t max_bytes = 0;  // a body that runs past this fails (too_large) and is removed; 0 for no bound
+};
+
+// The unpacking of an archive: its progress, then once its end with what it did.
 struct UnzipEvent {
+  static constexpr int kFinished = 0, kInProgress = 1;
   int id = 0;
-  int extracted = 0;
+  int status = kFinished;
+  double written = 0, total = 0;  // bytes of the wanted files written so far, and in all
+  int extracted = 0;              // files written whole at their own names
+  int failed = 0;                 // wanted files that could not be read, checked or written
+  int refused = 0;                // entries with unsafe names or types, never written
+  int skipped = 0;                // safe entries that are not wanted: folders, other files
+};
+
+// An unpacking: the wanted files of the archive, written into dir.
+struct UnzipRequest {
+  std::filesystem::path archive, dir;
+  std::string folder;               // entries outside dir/folder are refused ("" for none)
+  std::vector<std::string> files;   // the only files written, relative to dir; empty for every safe file
+  std::uint64_t max_bytes = 0;      // the most bytes written in all; 0 for no bound
 };
 
 // Wakes the window's frame thread, asleep until its picture can next change, once
@@ -157,23 +204,28 @@ class Http {
   virtual ~Http() = default;
   // Where the events of later requests go; kept alive by the requests that use it.
   virtual void attach(std::shared_ptr<EventSink> sink) = 0;
-  // Starts fetching url into dir/file and returns the request's identifier (1, 2,
-  // 3, ... in the order sent). The file appears whole, under its name, only once
-  // the transfer has ended well; then a finished event follows, else a failed one.
-  virtual int download(const std::string& url, const std::filesystem::path& dir,
-                       const std::string& file) = 0;
+  // Starts the request and returns its identifier (1, 2, 3, ... in the order
+  // sent). The file appears whole, under its name, only once the transfer has
+  // ended well; then a finished event follows, else a failed one.
+  virtual int download(const HttpRequest& request) = 0;
+  // Stops a request; its partial file and record stay for a later resume. Its
+  // last event is a failure with reason cancelled. An unknown or ended id is no error.
+  virtual void cancel(int id) = 0;
 };
 
-// Unpacking a zip archive into a folder, in the background.
+// Unpacking a zip archive into a folder, in the background. The unpacker owns
+// the archive's end: once an unpacking has run to its end (well or not) it
+// removes the archive; a cancelled one leaves it.
 class Unzipper {
  public:
   virtual ~Unzipper() = default;
   virtual void attach(std::shared_ptr<EventSink> sink) = 0;
-  // Starts writing the archive's entries that lie inside dir/subfolder (every
-  // safe entry when subfolder is empty) and returns the unpacking's identifier;
-  // an UnzipEvent follows when it is done.
-  virtual int unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
-                    const std::string& subfolder) = 0;
+  // Starts the unpacking and returns its identifier; progress events and then a
+  // finished one follow.
+  virtual int unzip(const UnzipRequest& request) = 0;
+  // Stops an unpacking: once this returns no further file of it is put in place.
+  // Files already written whole stay, its temporary files go, the archive stays.
+  virtual void cancel(int id) = 0;
 };
 
 class Platform {

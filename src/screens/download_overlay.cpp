@@ -1,5 +1,6 @@
 // The download overlay of the all-songs screen: the panel with its titles, the
-// group's name, the progress bar with its percentage and the cancel button.
+// group's name, the progress bar with its percentage and the cancel button. Once
+// the archive is whole it shows the unpacking, with its own progress.
 #include <algorithm>
 #include <cassert>
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <string>
 
 #include "catalogue/catalogue.h"
+#include "download/download.h"
 #include "screens/controls.h"
 #include "screens/screens.h"
 
@@ -36,17 +38,17 @@ std::string percent_text(double ratio) {
   return buf;
 }
 
-void progress_bar(Ui& ui) {
+void progress_bar(Ui& ui, double ratio) {
   const MainApp& m = ui.m;
-  const auto fill = static_cast<float>(shown_ratio(m.ratio_download));
+  const auto fill = static_cast<float>(shown_ratio(ratio));
   ui.draw.roundrect(kBarLeft, kBarTop, kBarRight, kBarBottom, m.col_audio_bac);
   ui.draw.roundrect(kBarLeft, kBarTop, kBarRight, kBarBottom, m.col_audio2, 1, true);
   if (fill > 0)
     ui.draw.roundrect(kBarLeft, kBarTop, kBarLeft + (kBarRight - kBarLeft) * fill, kBarBottom, m.col_audio);
-  ui.draw.text(percent_text(m.ratio_download), kCentreX, kPercentY, HAlign::center, VAlign::middle);
+  ui.draw.text(percent_text(ratio), kCentreX, kPercentY, HAlign::center, VAlign::middle);
 }
 
-// Stops showing the download; the request itself goes on, its events are ignored.
+// Stops the download: its request or its unpacking ends, nothing of it shows again.
 void cancel_button(Ui& ui) {
   MainApp& m = ui.m;
   const float alpha = over(ui, kCancel) ? kCancelOverAlpha : 1;
@@ -54,10 +56,7 @@ void cancel_button(Ui& ui) {
   ui.draw.roundrect(kCancel.x1, kCancel.y1, kCancel.x2, kCancel.y2, kWhite, alpha, true);
   ui.draw.text(m.titles.cancel_title, kCancelTextX, kCancelTextY, HAlign::center, VAlign::middle, 1, 1, kWhite,
                alpha);
-  if (tapped(ui, kCancel) && m.tcancel > kCancelDelayFrames) {
-    ui.platform.set_power_saving(true);
-    m.downloading = 0;
-  }
+  if (tapped(ui, kCancel) && m.tcancel > kCancelDelayFrames) cancel_download(m, ui.platform);
 }
 
 }  // namespace
@@ -71,14 +70,16 @@ void download_overlay(Ui& ui) {
   ++m.tcancel;
   ui.draw.changes_within(1);  // the overlay counts its frames
   ui.draw.image("download_panel_spr", 0, kPanelX, kPanelY);
-  ui.draw.text(m.titles.downloadTitle, kCentreX, kTitleY, HAlign::center, VAlign::middle);
+  const bool unpacking = m.unpacking != 0;
+  ui.draw.text(unpacking ? m.titles.unpackTitle : m.titles.downloadTitle, kCentreX, kTitleY, HAlign::center,
+               VAlign::middle);
   ui.draw.text(m.titles.downloadTitle2, kCentreX, kTitle2Y, HAlign::center, VAlign::middle);
   // The group the download was started for: a row's or a storage choice, always one of the catalogue's.
   const int group = m.download_artist;
   assert(valid_group(ui.g, group) && "a download runs for a group of the catalogue");
   ui.draw.text(ui.g.artist_selected_name[group], kCentreX, kGroupY, HAlign::center, VAlign::middle, 1, 1,
                m.select_songer_color);
-  progress_bar(ui);
+  progress_bar(ui, unpacking ? m.ratio_unpack : m.ratio_download);
   cancel_button(ui);
 }
 

@@ -2,9 +2,7 @@
 // delete a group's song files, download a group. Each action is chosen in two
 // steps: a selector opens a sub-page to pick what it applies to, then the action
 // button beside the selector acts.
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "catalogue/catalogue.h"
 #include "download/download.h"
@@ -47,30 +45,19 @@ constexpr MainRow kPlaylistRow{320, 250, 365};
 constexpr MainRow kDeleteRow{670, 600, 715};
 constexpr MainRow kDownloadRow{950, 900, 995};
 
-// Deletes the song files of a group at their song paths; anything else in the
-// folder stays. A path that is not a file (a folder, nothing) is passed over.
-void delete_group_files(Ui& ui, int group) {
-  if (!valid_group(ui.g, group)) return;
-  for (int song = ui.g.songer_i_start[group]; song < ui.g.songer_i_end[group]; ++song) {
-    const std::string path = song_path(ui.g, song);
-    if (path.empty()) continue;
-    const auto file = ui.workdir / path;
-    std::error_code ec;
-    const auto type = std::filesystem::symlink_status(file, ec).type();
-    if (type == std::filesystem::file_type::regular || type == std::filesystem::file_type::symlink)
-      std::filesystem::remove(file, ec);
-  }
-}
-
 void clear_playlists(Ui& ui) {
   delete_playlist_scr(ui.workdir, ui.m.selected_playlist);
   ui.platform.show_message("App is restarting ...");
   ui.scenes.restart_application();
 }
 
+// The message says what happened: a song that could not be deleted (a read-only
+// folder) is counted, never reported deleted.
 void delete_files(Ui& ui) {
-  delete_group_files(ui, ui.m.selected_artist_to_delete);
-  ui.platform.show_message("App is restarting ... all files for selected was deleted");
+  const int left = delete_group_files(ui.g, ui.m, ui.platform, ui.workdir, ui.m.selected_artist_to_delete);
+  ui.platform.show_message(left == 0 ? std::string("App is restarting ... all files for selected was deleted")
+                                     : "App is restarting ... " + std::to_string(left) +
+                                           " files could not be deleted");
   ui.scenes.restart_application();
 }
 

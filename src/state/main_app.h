@@ -53,6 +53,8 @@ struct MainApp {
   int download_artist = -1;  // the group the download was started for
   int unpacking = 0;         // 1 while the finished archive is being unpacked
   int unzip_request = 0;     // identifier of that unpacking
+  double ratio_unpack = 0;   // unpacked fraction, from 0 to 1: bytes written of the songs' total
+  int download_retries = 0;  // requests sent again after a cut body
 
   // player
   double length = -1;  // seconds; -1 until read after the start of a song
@@ -114,6 +116,8 @@ inline constexpr auto kMainAppFields = std::make_tuple(
     field("download_artist", &MainApp::download_artist),
     field("unpacking", &MainApp::unpacking),
     field("unzip_request", &MainApp::unzip_request),
+    field("ratio_unpack", &MainApp::ratio_unpack),
+    field("download_retries", &MainApp::download_retries),
     field("length", &MainApp::length),
     field("rate", &MainApp::rate),
     field("pause", &MainApp::pause),

@@ -16,7 +16,7 @@ inline constexpr std::string_view kAppTitleText = "المصحف المرتل";
 struct Titles {
   std::string appTitle, all_title, fav_title, download_title, history_title, freq_title,
       my_list_title, alpha_title, setting_title, about_title, clean_download_title, downloadTitle,
-      downloadTitle2, cancel_title, select_songer_title, clean_data_title, selectplaylist_title,
+      downloadTitle2, unpackTitle, cancel_title, select_songer_title, clean_data_title, selectplaylist_title,
       clean_artist_song_title, download_artist_song_title, select_artist_song_title,
       select_delete_Artitsi_title;
   std::array<std::string, 5> playlist_todelete;
@@ -38,6 +38,7 @@ inline constexpr auto kTitlesFields = std::make_tuple(
     field("clean_download_title", &Titles::clean_download_title),
     field("downloadTitle", &Titles::downloadTitle),
     field("downloadTitle2", &Titles::downloadTitle2),
+    field("unpackTitle", &Titles::unpackTitle),
     field("cancel_title", &Titles::cancel_title),
     field("select_songer_title", &Titles::select_songer_title),
     field("clean_data_title", &Titles::clean_data_title),

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <system_error>
 #include <vector>
@@ -54,9 +55,23 @@ bool make_folders(const fs::path& dir, const fs::path& rel) {
 
 enum class Outcome { written, failed, stopped };
 
-// Streams one open entry into its temporary file and renames it on success.
+bool asked_to_stop(const UnpackHooks& hooks) { return hooks.stop && hooks.stop(); }
+
+// Puts a checked file in place, unless a stop came first: a folder standing at
+// its name goes (a song path is a file), anything else is replaced whole.
+Outcome commit(const fs::path& temp, const fs::path& target, const UnpackHooks& hooks) {
+  std::unique_lock<std::mutex> lock;
+  if (hooks.commit != nullptr) lock = std::unique_lock(*hooks.commit);
+  if (asked_to_stop(hooks)) return Outcome::stopped;
+  std::error_code ec;
+  if (fs::symlink_status(target, ec).type() == fs::file_type::directory) fs::remove_all(target, ec);
+  return std::rename(temp.c_str(), target.c_str()) == 0 ? Outcome::written : Outcome::failed;
+}
+
+// Streams one open entry into its temporary file and puts it in place on success.
 Outcome write_entry(ArchiveReader& reader, const ArchiveEntry& e, const fs::path& target,
-                    const std::function<bool()>& stop, std::vector<char>& buffer) {
+                    const UnpackHooks& hooks, std::vector<char>& buffer, std::uint64_t& written,
+                    std::uint64_t total) {
   const fs::path temp = unpack_temp_path(target);
   std::error_code ec;
   fs::remove(temp, ec);  // a leftover, or a link someone put there: never written through
@@ -64,27 +79,25 @@ Outcome write_entry(ArchiveReader& reader, const ArchiveEntry& e, const fs::path
   if (fd < 0) return Outcome::failed;
   EntryCheck check(e);
   Outcome outcome = Outcome::failed;
+  bool whole = false;
   for (;;) {
-    if (stop && stop()) {
+    if (asked_to_stop(hooks)) {
       outcome = Outcome::stopped;
       break;
     }
     const std::ptrdiff_t n = reader.read(buffer.data(), buffer.size());
     if (n < 0) break;
     if (n == 0) {
-      if (check.passed()) outcome = Outcome::written;
+      whole = check.passed();
       break;
     }
     const auto got = static_cast<std::size_t>(n);
     if (!check.feed({buffer.data(), got}) || !write_all(fd, {buffer.data(), got})) break;
+    written += got;
+    if (hooks.progress) hooks.progress(written, total);
   }
-  if (::close(fd) != 0 && outcome == Outcome::written) outcome = Outcome::failed;
-  if (outcome == Outcome::written) {
-    // A folder at the target makes the rename fail; anything else is replaced whole.
-    if (fs::symlink_status(target, ec).type() == fs::file_type::directory ||
-        std::rename(temp.c_str(), target.c_str()) != 0)
-      outcome = Outcome::failed;
-  }
+  if (::close(fd) != 0) whole = false;
+  if (whole) outcome = commit(temp, target, hooks);
   if (outcome != Outcome::written) fs::remove(temp, ec);
   return outcome;
 }
@@ -146,33 +159,52 @@ fs::path unpack_temp_path(const fs::path& file) {
   return temp;
 }
 
-UnpackReport unpack_archive(ArchiveReader& reader, const fs::path& dir, std::string_view subfolder,
-                            const std::function<bool()>& stop) {
+UnpackReport unpack_archive(ArchiveReader& reader, const fs::path& dir, const UnpackPlan& plan,
+                            const UnpackHooks& hooks) {
   UnpackReport report;
-  std::vector<char> buffer(kChunk);
+  // First the plan: which entries are written, and the bytes they declare.
+  struct Wanted {
+    std::size_t index;
+    ArchiveEntry entry;
+    fs::path target;
+  };
+  std::vector<Wanted> wanted;
+  std::uint64_t total = 0;
   const std::size_t n = reader.count();
   for (std::size_t i = 0; i < n; ++i) {
-    if (stop && stop()) break;
-    const std::optional<ArchiveEntry> e = reader.entry(i);
+    std::optional<ArchiveEntry> e = reader.entry(i);
     if (!e) {
       ++report.failed;
       continue;
     }
-    const std::optional<fs::path> rel = entry_target(e->name, subfolder);
-    const bool folder = entry_is_folder(e->name) || (e->unix_mode & S_IFMT) == S_IFDIR;
+    const std::optional<fs::path> rel = entry_target(e->name, plan.folder);
     if (!rel || !entry_type_allowed(e->unix_mode)) {
       ++report.refused;
       continue;
     }
-    if (folder) {
-      if (!make_folders(dir, *rel)) ++report.failed;
+    const bool folder = entry_is_folder(e->name) || (e->unix_mode & S_IFMT) == S_IFDIR;
+    const bool asked = plan.files.empty() ||
+                       std::find(plan.files.begin(), plan.files.end(), rel->generic_string()) != plan.files.end();
+    if (folder || !asked) {
+      ++report.skipped;
       continue;
     }
-    if (!make_folders(dir, rel->parent_path()) || !reader.open(i)) {
+    if (plan.max_bytes != 0 && e->size > plan.max_bytes - total) {
+      ++report.failed;  // past the bound: a bomb, or not this group's archive
+      continue;
+    }
+    total += e->size;
+    wanted.push_back({i, std::move(*e), *rel});
+  }
+  std::vector<char> buffer(kChunk);
+  std::uint64_t written = 0;
+  for (const Wanted& w : wanted) {
+    if (asked_to_stop(hooks)) break;
+    if (!make_folders(dir, w.target.parent_path()) || !reader.open(w.index)) {
       ++report.failed;
       continue;
     }
-    const Outcome o = write_entry(reader, *e, dir / *rel, stop, buffer);
+    const Outcome o = write_entry(reader, w.entry, dir / w.target, hooks, buffer, written, total);
     reader.close();
     if (o == Outcome::stopped) break;
     (o == Outcome::written ? report.extracted : report.failed) += 1;

@@ -1,17 +1,20 @@
 // Safe unpacking of a group archive: the checks every entry passes before it is
 // written (name, type, size, CRC-32), working from bytes, and the unpack loop over
-// any archive reader. A file is written under a temporary name in its folder and
-// renamed to its own name only after its check, so a song path never holds a
-// partial file. No threads and no libzip here: the reader is given.
+// any archive reader, which writes only the files asked for. A file is written
+// under a temporary name in its folder and renamed to its own name only after its
+// check, so a song path never holds a partial file. No threads and no libzip
+// here: the reader is given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace murattal {
 
@@ -65,16 +68,34 @@ class EntryCheck {
 struct UnpackReport {
   int extracted = 0;  // files written whole at their own names
   int refused = 0;    // entries whose name or type is unsafe, never written
-  int failed = 0;     // files that could not be read, checked or written
+  int failed = 0;     // wanted files that could not be read, checked or written, or past the bound
+  int skipped = 0;    // safe entries not wanted: folder entries, files outside the plan
+};
+
+// What an unpacking writes.
+struct UnpackPlan {
+  std::string folder;               // entries outside it are refused; "" for any folder
+  std::vector<std::string> files;   // the only files written ("part1/001.ogg"); empty for every safe file
+  std::uint64_t max_bytes = 0;      // the most bytes the wanted files may declare in all; 0 for no bound
+};
+
+// How the caller follows and stops an unpacking.
+struct UnpackHooks {
+  std::function<bool()> stop;  // asked between chunks: true ends the unpacking
+  std::function<void(std::uint64_t written, std::uint64_t total)> progress;  // after each chunk
+  // Held while a checked file is put in place, with `stop` asked again under it,
+  // so that once a stop is set under this lock no further file appears.
+  std::mutex* commit = nullptr;
 };
 
 // The temporary name a file is written under: "<name>.unpack" beside it.
 std::filesystem::path unpack_temp_path(const std::filesystem::path& file);
 
-// Writes every safe entry of the archive under dir. Folders are made as needed,
-// never through a link; each file goes to its temporary name, then is renamed
-// once its check passed, else removed. `stop`, asked between chunks, ends early.
-UnpackReport unpack_archive(ArchiveReader& reader, const std::filesystem::path& dir,
-                            std::string_view subfolder, const std::function<bool()>& stop = {});
+// Writes the wanted entries of the archive under dir. Entries never make
+// folders: a file's folders are made as needed, never through a link. Each file
+// goes to its temporary name, then, once its check passed, replaces whatever
+// stands at its name (a folder included), else is removed.
+UnpackReport unpack_archive(ArchiveReader& reader, const std::filesystem::path& dir, const UnpackPlan& plan,
+                            const UnpackHooks& hooks = {});
 
 }  // namespace murattal

@@ -159,13 +159,17 @@ TEST(Headless, DumpCarriesTheSystemsNames) {
 TEST(Headless, SimulatedHttpAndTheWorkingDirectoryFiles) {
   test::TempDir host;
   const std::string song = test::slurp(test::fixture("two_seconds.ogg"));
-  // Stored padding brings the archive to the group's expected size.
-  test::make_zip(host / "part1.zip",
-                 {{"part1/001.ogg", song}, {"part1/pad.bin", std::string(31312523, 'z')}, {"../evil", "x"}});
+  // Every song of the group; stored padding, which is no song, brings the
+  // archive to the group's expected size.
+  const Globals g = test::with_catalogue();
+  std::vector<test::ZipItem> items{{"part1/pad.bin", std::string(31312523, 'z')}, {"../evil", "x"}};
+  for (int k = g.songer_i_start[0]; k < g.songer_i_end[0]; ++k) items.push_back({song_path(g, k), song});
+  test::make_zip(host / "part1.zip", items);
   const std::string script =
       "online 1\nframes 161\ntap 300 400\nframes 60\ntap 360 396\n"
       "expect main.download_artist 0\nframes 120\n"
-      "expect platform.http [{\"id\": 1, \"url\": \"http://example.test/m/part1.zip\", \"file\": \"temp.zip\"}]\n"
+      "expect platform.http [{\"id\": 1, \"url\": \"http://example.test/m/part1.zip\", \"file\": \"part1.zip\", "
+      "\"from\": 0, \"cancelled\": false}]\n"
       "http-event 1 1 100 400\nframes 1\nexpect main.ratio_download 0.25\n"
       "http-event 1 1 150 -\nframes 1\nexpect main.ratio_download 0.25\n"
       "http-finish 1 " + (host / "part1.zip").string() + "\nframes 1\nexpect main.unpacking 1\n"
@@ -180,8 +184,8 @@ TEST(Headless, SimulatedHttpAndTheWorkingDirectoryFiles) {
   const auto dump = nlohmann::json::parse(out.str());
   EXPECT_EQ(dump["globals"]["server"], "http://example.test/m/");
   const auto& files = dump["workdir_files"];
-  EXPECT_TRUE(files.contains("part1/pad.bin"));
-  EXPECT_FALSE(files.contains("temp.zip"));
+  EXPECT_FALSE(files.contains("part1/pad.bin"));  // only the group's songs are unpacked
+  EXPECT_FALSE(files.contains("part1.zip"));
   for (const auto& [name, size] : files.items()) {
     EXPECT_EQ(name.find(".."), std::string::npos) << name;
     EXPECT_EQ(name.find(".unpack"), std::string::npos) << name;

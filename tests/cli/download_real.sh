@@ -12,8 +12,13 @@ cleanup() {
 }
 trap cleanup EXIT
 mkdir -p "$tmp/site/good/part1" "$tmp/site/missing"
-cp "$(dirname "$0")/../fixtures/two_seconds.ogg" "$tmp/site/good/part1/001.ogg"
-# Stored padding brings the archive to the group's expected size.
+# Every song of the first group, from the app's own catalogue.
+songs=$(printf 'frames 1\ndump\n' | "$bin" --headless --script /dev/stdin |
+  jq -r '.globals as $g | range($g.songer_i_start[0]; $g.songer_i_end[0]) | $g.song_audio_path[.]')
+[ -n "$songs" ] || { echo "no catalogue from $bin"; exit 1; }
+for s in $songs; do cp "$(dirname "$0")/../fixtures/two_seconds.ogg" "$tmp/site/good/part1/$s"; done
+# Stored padding, which is no song and is not unpacked, brings the archive to the
+# group's expected size.
 head -c 31312523 /dev/zero >"$tmp/site/good/part1/pad.bin"
 (cd "$tmp/site/good" && zip -q -0 -r part1.zip part1 && rm -r part1)
 
@@ -41,7 +46,7 @@ expect main.state "main"
 expect main.downloading 0
 expect platform.messages []
 expect workdir_files.part1/001.ogg $(stat -c %s "$(dirname "$0")/../fixtures/two_seconds.ogg")
-expect platform.http [{"id": 1, "url": "http://127.0.0.1:$port/good/part1.zip", "file": "temp.zip"}]
+expect platform.http [{"id": 1, "url": "http://127.0.0.1:$port/good/part1.zip", "file": "part1.zip", "from": 0, "cancelled": false}]
 dump
 SCRIPT
 timeout 90 "$bin" --headless --net real --server "http://127.0.0.1:$port/good/" --script "$tmp/good.script" \
@@ -49,8 +54,8 @@ timeout 90 "$bin" --headless --net real --server "http://127.0.0.1:$port/good/" 
 python3 - "$tmp/good.out" <<'PY' || exit 1
 import json, sys
 files = json.loads(open(sys.argv[1]).read())["workdir_files"]
-bad = [f for f in files if f.startswith("temp.zip") or f.endswith(".unpack") or ".." in f]
-if bad or "part1/pad.bin" not in files:
+bad = [f for f in files if f.startswith("part1.zip") or f.endswith(".unpack") or ".." in f or f == "part1/pad.bin"]
+if bad or "part1/001.ogg" not in files:
     sys.exit("unexpected files after the download: %s" % sorted(files))
 PY
 

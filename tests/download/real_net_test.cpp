@@ -78,7 +78,7 @@ TEST(CurlHttp, EveryServerFaultEndsInAFailureAndOnlyAWholeFileIsKept) {
   http.attach(sink);
   for (const Case& c : cases) {
     TempFolder dir;
-    const int id = http.download(c.url, dir.path(), "temp.zip");
+    const int id = http.download({c.url, dir.path(), "temp.zip", false, 0, 0});
     const auto end = sink->end_of(id, std::chrono::seconds(30));
     ASSERT_TRUE(end) << c.url << " never ended";
     EXPECT_EQ(end->status, c.status) << c.url;
@@ -92,7 +92,8 @@ TEST(CurlHttp, EveryServerFaultEndsInAFailureAndOnlyAWholeFileIsKept) {
   }
 }
 
-TEST(CurlHttp, TwoRequestsForOneFileKeepTheirOwnPartialFiles) {
+// One partial file per file: a second request waits for the first to let go of it.
+TEST(CurlHttp, ASecondRequestForOneFileWaitsForTheFirst) {
   const std::string body = test::song_bytes(2, 100000);
   TestServer stalling({{"/a.zip", {Reply::stall, body}}});
   TestServer good({{"/a.zip", {Reply::body, body}}});
@@ -100,14 +101,14 @@ TEST(CurlHttp, TwoRequestsForOneFileKeepTheirOwnPartialFiles) {
   CurlHttp http(quick());
   http.attach(sink);
   TempFolder dir;
-  const int first = http.download(stalling.base() + "a.zip", dir.path(), "temp.zip");
-  const int second = http.download(good.base() + "a.zip", dir.path(), "temp.zip");
+  const int first = http.download({stalling.base() + "a.zip", dir.path(), "temp.zip", false, 0, 0});
+  const int second = http.download({good.base() + "a.zip", dir.path(), "temp.zip", false, 0, 0});
   EXPECT_EQ(second, first + 1);
   ASSERT_TRUE(sink->end_of(second, std::chrono::seconds(30)));
   const auto failed = sink->end_of(first, std::chrono::seconds(30));
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->status, HttpEvent::kFailed);
-  EXPECT_EQ(test::slurp(dir / "temp.zip"), body);  // the failure removed only its own part
+  EXPECT_EQ(test::slurp(dir / "temp.zip"), body);
   EXPECT_TRUE(partial_files(dir.path()).empty());
 }
 
@@ -125,8 +126,8 @@ TEST(CurlHttp, TheDefaultStallRuleEndsAStalledServerAndSparesASlowOne) {
   CurlHttp http(faster);
   http.attach(sink);
   TempFolder stall_dir, slow_dir;
-  const int stalled = http.download(stalling.base() + "a.zip", stall_dir.path(), "temp.zip");
-  const int slowed = http.download(trickling.base() + "a.zip", slow_dir.path(), "temp.zip");
+  const int stalled = http.download({stalling.base() + "a.zip", stall_dir.path(), "temp.zip", false, 0, 0});
+  const int slowed = http.download({trickling.base() + "a.zip", slow_dir.path(), "temp.zip", false, 0, 0});
   const auto failed = sink->end_of(stalled, std::chrono::seconds(30));
   ASSERT_TRUE(failed) << "a stalled server held the request";
   EXPECT_EQ(failed->status, HttpEvent::kFailed);
@@ -147,11 +148,12 @@ struct RealDownload : Harness {
     sim.use_unzipper(unzip);
     to_main_menu();
   }
+  int songs() { return app.g.songer_i_end[0] - app.g.songer_i_start[0]; }
   std::string song(int k) { return song_path(app.g, app.g.songer_i_start[0] + k); }
   // Frames, with the workers given time, until the main scene restarts.
   bool run_to_restart() {
     const int restarts = app.scene_restarts;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (app.scene_restarts == restarts && std::chrono::steady_clock::now() < until) {
       frames(1);
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -170,69 +172,69 @@ TEST(RealDownload, ArchivesAndFaultyServersThroughTheWholeApp) {
   struct Case {
     const char* what;
     Reply reply;
-    std::vector<int> songs_kept;  // indices in the group; empty: the download failed
+    bool whole;    // the group ends whole; else with the message
+    int requests;  // the server's count: a cut body is asked again three times
   };
   const Case cases[] = {
-      {"good archive made with zip", Reply::body, {0, 1}},
-      {"zip-slip entries", Reply::body, {0, 1}},
-      {"symbolic link entry", Reply::body, {0, 1}},
-      {"corrupt entry", Reply::body, {0}},
-      {"404", Reply::not_found, {}},
-      {"closed mid-body", Reply::close_mid_body, {}},
-      {"stall", Reply::stall, {}},
-      {"longer Content-Length", Reply::long_length, {}},
-      {"shorter Content-Length", Reply::short_length, {}},
+      {"good archive made with zip", Reply::body, true, 1},
+      {"zip-slip entries", Reply::body, true, 1},
+      {"symbolic link entry", Reply::body, true, 1},
+      {"corrupt entry", Reply::body, false, 1},
+      {"404", Reply::not_found, false, 1},
+      {"closed mid-body", Reply::close_mid_body, false, 4},
+      {"stall", Reply::stall, false, 4},
+      {"longer Content-Length", Reply::long_length, false, 4},
+      {"shorter Content-Length", Reply::short_length, false, 1},
   };
   const std::string escape = "murattal-zipslip-" + std::to_string(::getpid()) + ".ogg";
   for (const Case& c : cases) {
     RealDownload h;
     const std::string what = c.what;
-    const std::string s0 = test::song_bytes(0, 40000), s1 = test::song_bytes(1, 40000);
+    std::vector<test::ZipItem> items;
+    for (int k = 0; k < h.songs(); ++k) items.push_back({h.song(k), test::song_bytes(k, 20000)});
     std::string archive;
     if (what == "good archive made with zip" || c.reply != Reply::body) {
-      fs::create_directories(h.host / "part1");
-      test::put(h.host / h.song(0), s0);
-      test::put(h.host / h.song(1), s1);
+      for (const test::ZipItem& it : items) {
+        fs::create_directories((h.host / it.name).parent_path());
+        test::put(h.host / it.name, it.bytes);
+      }
       const std::string cmd = "cd '" + h.host.path().string() + "' && zip -q -r part1.zip part1";
       ASSERT_EQ(std::system(cmd.c_str()), 0);
       archive = test::slurp(h.host / "part1.zip");
     } else {
-      std::vector<test::ZipItem> items{{h.song(0), s0}};
       if (what == "zip-slip entries") {
         items.push_back({"../" + escape, "x"});
         items.push_back({"part1/../../" + escape, "x"});
         items.push_back({"/tmp/" + escape, "x"});
-        items.push_back({h.song(1), s1});
       } else if (what == "symbolic link entry") {
         items.push_back({"part1/link.ogg", "/etc/passwd", S_IFLNK | 0777});
-        items.push_back({h.song(1), s1});
-      } else {
-        items.push_back({h.song(1), s1});
       }
       archive = test::make_zip(h.host / "part1.zip", items);
-      if (what == "corrupt entry") archive = test::damage(archive, s1);
+      if (what == "corrupt entry") archive = test::damage(archive, items[1].bytes);
     }
     h.app.g.fileSize[0] = static_cast<int>(archive.size());
     TestServer server({{"/part1.zip", {c.reply, archive}}});
     h.app.g.server = server.base();
     start_download(h.m(), h.sim, 0);
     ASSERT_TRUE(h.run_to_restart()) << what << ": no outcome";
-    std::set<std::string> want;
-    for (const int k : c.songs_kept) want.insert(h.song(k));
-    EXPECT_EQ(h.group_files(), want) << what;
+    std::set<std::string> all;
+    for (int k = 0; k < h.songs(); ++k) all.insert(h.song(k));
     EXPECT_EQ(h.m().downloading, 0);
     EXPECT_EQ(h.m().state, Screen::main);
-    if (c.songs_kept.empty()) {
-      EXPECT_EQ(h.sim.messages(), std::vector<std::string>{std::string(kDownloadErrorMessage)}) << what;
-    } else {
+    if (c.whole) {
+      EXPECT_EQ(h.group_files(), all) << what;
       EXPECT_TRUE(h.sim.messages().empty()) << what;
-      EXPECT_EQ(test::slurp(h.dir() / h.song(0)), s0);
-      EXPECT_FALSE(fs::exists(h.dir() / "temp.zip")) << what;
+      EXPECT_EQ(test::slurp(h.dir() / h.song(0)), items[0].bytes);
+    } else {
+      EXPECT_EQ(h.sim.messages(), std::vector<std::string>{std::string(kDownloadErrorMessage)}) << what;
+      all.erase(h.song(1));  // the corrupt one; every other whole song stays
+      EXPECT_EQ(h.group_files(), what == "corrupt entry" ? all : std::set<std::string>{}) << what;
     }
+    EXPECT_FALSE(fs::exists(h.dir() / "part1.zip")) << what;
     EXPECT_TRUE(partial_files(h.dir()).empty()) << what;
     EXPECT_FALSE(fs::exists(h.dir().parent_path() / escape));
     EXPECT_FALSE(fs::exists(fs::path("/tmp") / escape));
-    EXPECT_EQ(server.requests(), 1) << what;
+    EXPECT_EQ(server.requests(), c.requests) << what;
   }
 }
 

@@ -1,5 +1,5 @@
 // An event sink for the workers under test: it keeps every event posted, from
-// any thread, and waits for the end of a request.
+// any thread, and waits for the end of a request or an unpacking.
 #pragma once
 
 #include <chrono>
@@ -25,13 +25,18 @@ struct RecordingSink final : EventSink {
     unzip.push_back(e);
   }
   // The last event of request id once it has ended; nullopt if it did not within limit.
-  std::optional<HttpEvent> end_of(int id, std::chrono::seconds limit) {
+  std::optional<HttpEvent> end_of(int id, std::chrono::seconds limit) { return last_of(http, id, limit); }
+  std::optional<UnzipEvent> unzip_end(int id, std::chrono::seconds limit) { return last_of(unzip, id, limit); }
+
+ private:
+  template <class E>
+  std::optional<E> last_of(const std::vector<E>& events, int id, std::chrono::seconds limit) {
     const auto until = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < until) {
       {
         std::lock_guard lock(mutex);
-        for (const HttpEvent& e : http)
-          if (e.id == id && e.status != HttpEvent::kInProgress) return e;
+        for (const E& e : events)
+          if (e.id == id && e.status != E::kInProgress) return e;
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

@@ -242,7 +242,7 @@ TEST(Storage, ClearingPlaylistsDeletesTheChosenTablesAndRestartsTheApplication) 
   }
 }
 
-TEST(Storage, DeletingAGroupRemovesOnlyItsSongFiles) {
+TEST(Storage, DeletingAGroupRemovesOnlyWhatStandsAtItsSongPaths) {
   Harness h;
   h.to_main_menu();
   Globals& g = h.app.g;
@@ -265,7 +265,7 @@ TEST(Storage, DeletingAGroupRemovesOnlyItsSongFiles) {
   for (int song : {first, first + 1, last}) EXPECT_FALSE(fs::exists(h.dir() / song_path(g, song))) << song;
   EXPECT_TRUE(fs::exists(h.dir() / song_path(g, 3)));
   EXPECT_EQ(test::slurp(h.dir() / "part2" / "notes.txt"), "mine");
-  EXPECT_TRUE(fs::is_directory(h.dir() / song_path(g, first + 2)));
+  EXPECT_FALSE(fs::exists(h.dir() / song_path(g, first + 2)));  // a folder at a song path goes too
   EXPECT_EQ(test::slurp(h.dir() / "favfile"), fav_file);
   EXPECT_EQ(test::slurp(h.dir() / "mylist.file"), mylist_file);
   // After the restart the song is still in my list, drawn as missing.
@@ -348,7 +348,7 @@ TEST(Storage, CancelCountsFromTheThirtyFirstOverlayFrame) {
   }
 }
 
-TEST(Storage, CancelKeepsTheArchiveRequestArmedAndTheListUsable) {
+TEST(Storage, CancelDisarmsTheArchiveRequestAndKeepsTheListUsable) {
   Harness h;
   start_download_from_storage(h);
   h.frames(40);
@@ -364,7 +364,9 @@ TEST(Storage, CancelKeepsTheArchiveRequestArmedAndTheListUsable) {
   h.sim.touch_up();
   h.frames(1);
   ASSERT_EQ(h.m().downloading, 0);
-  EXPECT_GT(h.m().timers.left[FrameTimers::kArchiveRequest], 0);
+  EXPECT_EQ(h.m().timers.left[FrameTimers::kArchiveRequest], -1);
+  h.frames(kRequestDelayFrames);
+  EXPECT_TRUE(h.sim.sim_http().requests().empty());
   put_song(h, 0);
   h.frames(60);
   scroll_to(h, 396);

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <mutex>
+#include <set>
+#include <tuple>
 
 #include "platform/net/zip_unpacker.h"
 #include "download/recording_sink.h"
@@ -180,10 +184,11 @@ TEST(Unpack, WritesSafeWholeEntriesAndNothingElse) {
   r.add("part1/007.ogg", bad);
   r.last().openable = false;
 
-  const UnpackReport rep = unpack_archive(r, d.work, "part1");
+  const UnpackReport rep = unpack_archive(r, d.work, {"part1", {}, 0});
   EXPECT_EQ(rep.extracted, 2);
   EXPECT_EQ(rep.refused, 6);
   EXPECT_EQ(rep.failed, 5);
+  EXPECT_EQ(rep.skipped, 1);  // the folder entry: folders come only with their files
   const std::map<std::string, std::string> want{{"part1/001.ogg", a}, {"part1/002.ogg", b}};
   EXPECT_EQ(tree(d.work), want);  // no partial song, no temporary file left
   EXPECT_TRUE(d.only_work_in_root());
@@ -199,7 +204,7 @@ TEST(Unpack, ABadEntryLeavesTheOldWholeFileAndAGoodOneReplacesIt) {
   r.add("part1/001.ogg", test::song_bytes(1));
   r.last().entry.crc ^= 1;
   r.add("part1/002.ogg", test::song_bytes(2));
-  EXPECT_EQ(unpack_archive(r, d.work, "part1").extracted, 1);
+  EXPECT_EQ(unpack_archive(r, d.work, {"part1", {}, 0}).extracted, 1);
   EXPECT_EQ(slurp(d.work / "part1/001.ogg"), "old song");
   EXPECT_EQ(slurp(d.work / "part1/002.ogg"), test::song_bytes(2));
 }
@@ -214,7 +219,7 @@ TEST(Unpack, NeverWritesThroughALinkAlreadyInTheWorkingDirectory) {
   FakeReader r;
   r.add("part1/001.ogg", test::song_bytes(1));
   r.add("part2/001.ogg", test::song_bytes(2));
-  const UnpackReport rep = unpack_archive(r, d.work, "");
+  const UnpackReport rep = unpack_archive(r, d.work, {});
   EXPECT_EQ(rep.extracted, 1);
   EXPECT_TRUE(fs::is_empty(outside));
   EXPECT_EQ(slurp(d.work / "part2/001.ogg"), test::song_bytes(2));
@@ -225,9 +230,67 @@ TEST(Unpack, StopEndsBetweenChunksWithoutAPartialFile) {
   FakeReader r;
   r.add("part1/001.ogg", test::song_bytes(1, 50000));
   int asked = 0;
-  const UnpackReport rep = unpack_archive(r, d.work, "part1", [&] { return ++asked > 3; });
+  UnpackHooks hooks;
+  hooks.stop = [&] { return ++asked > 3; };
+  const UnpackReport rep = unpack_archive(r, d.work, {"part1", {}, 0}, hooks);
   EXPECT_EQ(rep.extracted, 0);
   EXPECT_TRUE(fs::is_empty(d.work / "part1"));
+}
+
+// A hostile or careless archive: only the group's song files are written, a
+// folder entry never makes a folder at a song path, a folder already standing at
+// one gives way to the whole song, and the declared bytes have a bound.
+TEST(Unpack, OnlyTheSongsAskedForWithinTheBound) {
+  Dirs d;
+  fs::create_directories(d.work / "part1/002.ogg/inner");
+  put(d.work / "part1/002.ogg/inner/x", "blocks the song");
+  const std::string a = test::song_bytes(1), b = test::song_bytes(2), c = test::song_bytes(3);
+  FakeReader r;
+  r.add("part1/001.ogg/", "", S_IFDIR | 0755);  // a folder at a song path, before the song
+  r.add("part1/001.ogg", a);
+  r.add("part1/002.ogg", b);
+  r.add("part1/huge.bin", std::string(100000, 'x'));  // an honest entry that is no song
+  for (int k = 0; k < 2000; ++k) r.add("part1/stray/" + std::to_string(k), "s");
+  r.add("part1/003.ogg", c);
+  r.last().entry.size = std::uint64_t{4} << 30;  // declares 4 GB: past the bound, never read
+  const UnpackPlan plan{"part1", {"part1/001.ogg", "part1/002.ogg", "part1/003.ogg"}, 3 * a.size()};
+  std::uint64_t last_written = 0, last_total = 0;
+  UnpackHooks hooks;
+  hooks.progress = [&](std::uint64_t written, std::uint64_t total) {
+    EXPECT_GE(written, last_written);
+    last_written = written;
+    last_total = total;
+  };
+  const UnpackReport rep = unpack_archive(r, d.work, plan, hooks);
+  EXPECT_EQ(rep.extracted, 2);
+  EXPECT_EQ(rep.failed, 1);
+  EXPECT_EQ(rep.skipped, 2002);
+  EXPECT_EQ(tree(d.work), (std::map<std::string, std::string>{{"part1/001.ogg", a}, {"part1/002.ogg", b}}));
+  EXPECT_EQ(last_written, a.size() + b.size());
+  EXPECT_EQ(last_total, a.size() + b.size());  // the bytes of the files that will be written
+}
+
+// A stop set under the commit lock is final: no file is put in place after it,
+// though the file being written had passed its check.
+TEST(Unpack, AStopUnderTheCommitLockLetsNoFileInAfterIt) {
+  Dirs d;
+  FakeReader r;
+  for (int k = 1; k <= 3; ++k) r.add("part1/00" + std::to_string(k) + ".ogg", test::song_bytes(k, 3000));
+  std::mutex commit;
+  bool stop = false;
+  UnpackHooks hooks;
+  hooks.commit = &commit;
+  hooks.stop = [&] { return stop; };
+  // The second file's last chunk: the cancel comes from another side, under the lock.
+  hooks.progress = [&](std::uint64_t written, std::uint64_t) {
+    if (written == 6000) {
+      std::lock_guard lock(commit);
+      stop = true;
+    }
+  };
+  const UnpackReport rep = unpack_archive(r, d.work, {"part1", {}, 0}, hooks);
+  EXPECT_EQ(rep.extracted, 1);
+  EXPECT_EQ(tree(d.work), (std::map<std::string, std::string>{{"part1/001.ogg", test::song_bytes(1, 3000)}}));
 }
 
 TEST(UnpackZip, RealArchiveBytesThroughLibzip) {
@@ -250,7 +313,7 @@ TEST(UnpackZip, RealArchiveBytesThroughLibzip) {
   damaged[at + 100] ^= 0x5A;
   const auto reader = open_zip_bytes(damaged);
   ASSERT_TRUE(reader);
-  const UnpackReport rep = unpack_archive(*reader, d.work, "part1");
+  const UnpackReport rep = unpack_archive(*reader, d.work, {"part1", {}, 0});
   EXPECT_EQ(rep.extracted, 2);
   EXPECT_EQ(rep.refused, 4);
   EXPECT_EQ(rep.failed, 1);
@@ -266,25 +329,104 @@ TEST(UnpackZip, TruncatedOrForeignBytesOpenAsNothing) {
                                     std::string("not an archive"), std::string()}) {
     const auto reader = open_zip_bytes(broken);
     if (reader) {
-      EXPECT_EQ(unpack_archive(*reader, dir.path(), "part1").extracted, 0);
+      EXPECT_EQ(unpack_archive(*reader, dir.path(), {"part1", {}, 0}).extracted, 0);
     }
   }
 }
 
 using test::RecordingSink;
 
-TEST(ZipUnpacker, InTheCallReportsFilesWrittenBeforeReturning) {
+// The archive forms that common tools write, each made here by the tool itself:
+// every one unpacks, through the same checks.
+TEST(UnpackZip, EveryCommonArchiveFormUnpacks) {
+  struct Form {
+    const char* what;
+    const char* command;  // run in a folder holding part1/, writing out.zip
+  };
+  const Form forms[] = {
+      {"Info-ZIP", "zip -q -r out.zip part1"},
+      {"Info-ZIP stored", "zip -q -0 -r out.zip part1"},
+      {"Info-ZIP zip64 (-fz)", "zip -q -fz -r out.zip part1"},
+      {"Info-ZIP to a pipe, with data descriptors", "zip -q -r - part1 | cat > out.zip"},
+      {"libarchive (bsdtar)", "bsdtar -a -cf out.zip part1"},
+      {"7-Zip", "7z a -tzip -bso0 -bsp0 out.zip part1"},
+      {"jar (fastjar)", "fastjar -cf out.zip part1"},
+      {"Python zipfile",
+       "python3 -c \"import zipfile; z = zipfile.ZipFile('out.zip', 'w', zipfile.ZIP_DEFLATED); "
+       "[z.write(f) for f in ('part1/001.ogg', 'part1/002.ogg')]; z.close()\""},
+      {"Python zipfile to a pipe",
+       "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.stdout.buffer, 'w', zipfile.ZIP_DEFLATED); "
+       "[z.write(f) for f in ('part1/001.ogg', 'part1/002.ogg')]; z.close()\" | cat > out.zip"},
+  };
+  const std::string a = test::song_bytes(1, 90000), b = test::song_bytes(2, 120000);
+  for (const Form& f : forms) {
+    Dirs d;
+    fs::create_directories(d.root / "src/part1");
+    put(d.root / "src/part1/001.ogg", a);
+    put(d.root / "src/part1/002.ogg", b);
+    const std::string cmd = "cd '" + (d.root / "src").string() + "' && " + f.command;
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << f.what << ": the tool failed (tools/install-deps installs it)";
+    const auto reader = open_zip_file(d.root / "src/out.zip");
+    ASSERT_TRUE(reader) << f.what;
+    const UnpackReport rep = unpack_archive(*reader, d.work, {"part1", {"part1/001.ogg", "part1/002.ogg"}, 0});
+    EXPECT_EQ(rep.extracted, 2) << f.what;
+    EXPECT_EQ(rep.failed, 0) << f.what;
+    EXPECT_EQ(tree(d.work), (std::map<std::string, std::string>{{"part1/001.ogg", a}, {"part1/002.ogg", b}}))
+        << f.what;
+  }
+}
+
+using test::RecordingSink;
+
+TEST(ZipUnpacker, InTheCallReportsBeforeReturningAndRemovesTheArchive) {
   Dirs d;
-  test::make_zip(d.root / "a.zip", {{"part1/001.ogg", "x"}, {"part1/002.ogg", "y"}, {"../e", "z"}});
+  test::make_zip(d.root / "a.zip", {{"part1/001.ogg", "x"}, {"part1/002.ogg", "y"}, {"../e", "z"}, {"part1/n", "n"}});
   auto sink = std::make_shared<RecordingSink>();
   ZipUnpacker u(ZipUnpacker::Mode::in_call);
   u.attach(sink);
-  EXPECT_EQ(u.unzip(d.root / "a.zip", d.work, "part1"), 1);
-  EXPECT_EQ(u.unzip(d.root / "missing.zip", d.work, "part1"), 2);
+  EXPECT_EQ(u.unzip({d.root / "a.zip", d.work, "part1", {"part1/001.ogg", "part1/002.ogg"}, 0}), 1);
+  EXPECT_EQ(u.unzip({d.root / "missing.zip", d.work, "part1", {}, 0}), 2);
   ASSERT_EQ(sink->unzip.size(), 2u);
-  EXPECT_EQ(sink->unzip[0].id, 1);
-  EXPECT_EQ(sink->unzip[0].extracted, 2);
+  const UnzipEvent& e = sink->unzip[0];
+  EXPECT_EQ(e.id, 1);
+  EXPECT_EQ(e.status, UnzipEvent::kFinished);
+  EXPECT_EQ(std::tuple(e.extracted, e.failed, e.refused, e.skipped), std::tuple(2, 0, 1, 1));
+  EXPECT_FALSE(fs::exists(d.root / "a.zip"));  // the unpacker owns the archive's end
   EXPECT_EQ(sink->unzip[1].extracted, 0);
+  EXPECT_EQ(sink->unzip[1].failed, 1);  // no archive is a failure, never an empty success
+}
+
+// A cancel on the worker: whatever it had written whole stays, nothing partial
+// or temporary does, the archive stays for a later try, and the end still comes.
+TEST(ZipUnpacker, ACancelledWorkerKeepsWholeFilesAndTheArchive) {
+  Dirs d;
+  std::vector<test::ZipItem> items;
+  std::vector<std::string> files;
+  for (int k = 0; k < 40; ++k) {
+    files.push_back("part1/" + std::to_string(100 + k) + ".ogg");
+    items.push_back({files.back(), test::song_bytes(k, 400000)});
+  }
+  test::make_zip(d.root / "a.zip", items);
+  auto sink = std::make_shared<RecordingSink>();
+  ZipUnpacker u(ZipUnpacker::Mode::worker, 0);
+  u.attach(sink);
+  const int id = u.unzip({d.root / "a.zip", d.work, "part1", files, 0});
+  u.cancel(id);
+  // The songs in place when the cancel returned; the worker may still be ending.
+  std::set<std::string> in_place;
+  std::error_code ec;
+  for (fs::directory_iterator it(d.work / "part1", ec), end; !ec && it != end; it.increment(ec))
+    if (it->path().extension() == ".ogg") in_place.insert("part1/" + it->path().filename().string());
+  const auto end = sink->unzip_end(id, std::chrono::seconds(30));
+  ASSERT_TRUE(end);
+  const auto left = fs::exists(d.work / "part1") ? tree(d.work) : std::map<std::string, std::string>{};
+  for (const auto& [name, bytes] : left) {
+    EXPECT_FALSE(name.ends_with(".unpack")) << name;
+    EXPECT_TRUE(in_place.count(name)) << name << " appeared after the cancel returned";
+    const auto k = std::stoi(name.substr(6, 3)) - 100;
+    EXPECT_EQ(bytes, test::song_bytes(k, 400000)) << name;
+  }
+  EXPECT_TRUE(fs::exists(d.root / "a.zip"));
 }
 
 }  // namespace

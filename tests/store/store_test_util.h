@@ -12,14 +12,15 @@
 
 namespace murattal::test {
 
-// While alive, every write of a byte to a file fails with EFBIG, as on a full disk.
+// While alive, every write of a byte to a file fails with EFBIG, as on a full disk;
+// with `room`, a write past that many bytes of a file does.
 class DiskFull {
  public:
-  DiskFull() {
+  explicit DiskFull(rlim_t room = 0) {
     ::getrlimit(RLIMIT_FSIZE, &old_);
     old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
     rlimit none = old_;
-    none.rlim_cur = 0;
+    none.rlim_cur = room;
     ::setrlimit(RLIMIT_FSIZE, &none);
   }
   ~DiskFull() {

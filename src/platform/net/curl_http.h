@@ -1,11 +1,15 @@
 // The real HTTP downloads: libcurl, one worker thread per request, never on the
-// frame thread. A request writes "<file>.part" and renames it to its file only
-// once the transfer has ended well; HTTP errors, refused or broken connections
-// and stalls end in a failed event, so nothing waits forever.
+// frame thread. A request writes "<file>.part", keeps a resume record beside it
+// while the server's validators allow a resume, continues it with Range and
+// If-Range when asked, and renames it to its file only once whole. HTTP errors,
+// refused or broken connections and stalls end in a failed event with its
+// reason, so nothing waits forever.
 #pragma once
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -32,20 +36,27 @@ struct HttpOptions {
 class CurlHttp final : public Http {
  public:
   explicit CurlHttp(HttpOptions options = {});
-  // Ends the transfers still running and waits for their workers.
+  // Ends the transfers still running (their partial files stay) and waits for their workers.
   ~CurlHttp() override;
   CurlHttp(const CurlHttp&) = delete;
   CurlHttp& operator=(const CurlHttp&) = delete;
 
   void attach(std::shared_ptr<EventSink> sink) override;
-  int download(const std::string& url, const std::filesystem::path& dir, const std::string& file) override;
+  int download(const HttpRequest& request) override;
+  void cancel(int id) override;
 
  private:
   struct Transfer;
   void run(Transfer& t);
+  // libcurl's callbacks: the headers of each answer, then its body.
+  static std::size_t on_header(char* data, std::size_t size, std::size_t count, void* transfer);
+  static std::size_t on_body(char* data, std::size_t size, std::size_t count, void* transfer);
+  bool claim(Transfer& t);  // waits until no other request writes t's partial file
+  void release(Transfer& t);
 
   HttpOptions options_;
   std::mutex mutex_;
+  std::condition_variable released_;
   std::shared_ptr<EventSink> sink_;
   std::vector<std::unique_ptr<Transfer>> transfers_;
   std::set<std::filesystem::path> writing_;  // partial files in use by running transfers

@@ -1,12 +1,10 @@
 #include "platform/net/zip_unpacker.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
-
+#include <filesystem>
+#include <system_error>
 
 namespace murattal {
 
@@ -67,32 +65,11 @@ class LibzipReader final : public ArchiveReader {
   zip_file_t* file_ = nullptr;
 };
 
-int unpack_file(const std::filesystem::path& archive, const std::filesystem::path& dir,
-                const std::string& subfolder, const std::atomic<bool>& stopping) {
-  const auto reader = open_zip_file(archive);
-  if (!reader) return 0;
-  return unpack_archive(*reader, dir, subfolder, [&] { return stopping.load(); }).extracted;
-}
-
-// Freeing the blocks of a large file takes its last holder tens of milliseconds,
-// which the frame thread that deletes the archive cannot spare. The worker keeps
-// the archive open until its name is gone (or a while has passed), so the blocks
-// are freed here when it closes.
-void free_archive_here(int fd, const std::atomic<bool>& stopping) {
-  if (fd < 0) return;
-  constexpr auto kPoll = std::chrono::milliseconds(20);
-  constexpr int kPolls = 500;  // ten seconds: an archive that is kept is closed all the same
-  struct stat st{};
-  for (int i = 0; i < kPolls && !stopping && ::fstat(fd, &st) == 0 && st.st_nlink > 0; ++i)
-    std::this_thread::sleep_for(kPoll);
-  ::close(fd);
-}
-
 }  // namespace
 
 std::unique_ptr<ArchiveReader> open_zip_file(const std::filesystem::path& archive) {
   int error = 0;
-  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &error);
+  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
   if (za == nullptr) return nullptr;
   return std::make_unique<LibzipReader>(za, nullptr);
 }
@@ -103,7 +80,7 @@ std::unique_ptr<ArchiveReader> open_zip_bytes(std::string bytes) {
   // The reader keeps the bytes; the source only points at them.
   auto kept = std::make_unique<std::string>(std::move(bytes));
   zip_source_t* src = zip_source_buffer_create(kept->data(), kept->size(), 0, &error);
-  zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
+  zip_t* za = src ? zip_open_from_source(src, ZIP_RDONLY, &error) : nullptr;
   zip_error_fini(&error);
   if (za == nullptr) {
     if (src) zip_source_free(src);
@@ -112,10 +89,24 @@ std::unique_ptr<ArchiveReader> open_zip_bytes(std::string bytes) {
   return std::make_unique<LibzipReader>(za, std::move(kept));
 }
 
+struct ZipUnpacker::Job {
+  int id = 0;
+  UnzipRequest request;
+  std::shared_ptr<EventSink> sink;
+  std::mutex commit;       // held while a file is put in place, and by cancel
+  bool cancelled = false;  // under commit
+  std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};
+  std::thread thread;
+};
+
+ZipUnpacker::ZipUnpacker(Mode mode, double progress_interval) : mode_(mode), progress_interval_(progress_interval) {}
+
 ZipUnpacker::~ZipUnpacker() {
   stopping_ = true;
   std::lock_guard lock(mutex_);
-  for (Worker& w : workers_) w.thread.join();
+  for (auto& job : jobs_)
+    if (job->thread.joinable()) job->thread.join();
 }
 
 void ZipUnpacker::attach(std::shared_ptr<EventSink> sink) {
@@ -123,32 +114,76 @@ void ZipUnpacker::attach(std::shared_ptr<EventSink> sink) {
   sink_ = std::move(sink);
 }
 
-int ZipUnpacker::unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
-                       const std::string& subfolder) {
-  std::lock_guard lock(mutex_);
-  const int id = ++next_id_;
-  std::shared_ptr<EventSink> sink = sink_;
-  if (mode_ == Mode::in_call) {
-    const int extracted = unpack_file(archive, dir, subfolder, stopping_);
-    if (sink) sink->post_unzip({id, extracted});
-    return id;
+void ZipUnpacker::run(Job& job) {
+  const UnzipRequest& r = job.request;
+  UnzipEvent end{job.id, UnzipEvent::kFinished};
+  UnpackHooks hooks;
+  hooks.stop = [&] { return job.stop.load() || stopping_.load(); };
+  hooks.commit = &job.commit;
+  auto last = std::chrono::steady_clock::now();
+  if (mode_ == Mode::worker)
+    hooks.progress = [&](std::uint64_t written, std::uint64_t total) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - last < std::chrono::duration<double>(progress_interval_)) return;
+      last = now;
+      if (job.sink && !stopping_)
+        job.sink->post_unzip({job.id, UnzipEvent::kInProgress, static_cast<double>(written),
+                              static_cast<double>(total)});
+    };
+  if (const auto reader = open_zip_file(r.archive)) {
+    const UnpackReport rep = unpack_archive(*reader, r.dir, {r.folder, r.files, r.max_bytes}, hooks);
+    end.extracted = rep.extracted;
+    end.failed = rep.failed;
+    end.refused = rep.refused;
+    end.skipped = rep.skipped;
+  } else {
+    end.failed = 1;  // not an archive, or not there
   }
+  bool keep;
+  {
+    std::lock_guard lock(job.commit);
+    keep = job.cancelled || stopping_;
+    job.cancelled = true;  // ended: a late cancel changes nothing
+  }
+  // The archive's end is here, off the frame thread: freeing the blocks of a
+  // large file takes its last holder tens of milliseconds.
+  std::error_code ec;
+  if (!keep) std::filesystem::remove(r.archive, ec);
+  if (job.sink && !stopping_) job.sink->post_unzip(end);
+  job.finished = true;
+}
+
+int ZipUnpacker::unzip(const UnzipRequest& request) {
+  std::unique_lock lock(mutex_);
   // Workers that have ended are joined here, so threads do not pile up.
-  std::erase_if(workers_, [](Worker& w) {
-    if (!*w.finished) return false;
-    w.thread.join();
+  std::erase_if(jobs_, [](const std::unique_ptr<Job>& j) {
+    if (!j->finished) return false;
+    if (j->thread.joinable()) j->thread.join();
     return true;
   });
-  auto finished = std::make_shared<std::atomic<bool>>(false);
-  std::thread thread([this, id, archive, dir, subfolder, sink, finished] {
-    const int extracted = unpack_file(archive, dir, subfolder, stopping_);
-    const int held = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
-    if (sink && !stopping_) sink->post_unzip({id, extracted});
-    free_archive_here(held, stopping_);
-    *finished = true;
-  });
-  workers_.push_back({std::move(thread), std::move(finished)});
-  return id;
+  auto job = std::make_unique<Job>();
+  job->id = ++next_id_;
+  job->request = request;
+  job->sink = sink_;
+  Job& ref = *job;
+  jobs_.push_back(std::move(job));
+  if (mode_ == Mode::in_call) {
+    lock.unlock();
+    run(ref);
+  } else {
+    ref.thread = std::thread([this, &ref] { run(ref); });
+  }
+  return ref.id;
+}
+
+void ZipUnpacker::cancel(int id) {
+  std::lock_guard lock(mutex_);
+  for (auto& job : jobs_) {
+    if (job->id != id) continue;
+    job->stop = true;
+    std::lock_guard commit(job->commit);
+    job->cancelled = true;
+  }
 }
 
 }  // namespace murattal

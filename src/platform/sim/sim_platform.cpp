@@ -1,12 +1,23 @@
 #include "platform/sim/sim_platform.h"
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "platform/ogg_decoder.h"
+#include "store/archive.h"
+#include "store/resume_record.h"
+#include "store/safe_write.h"
 
 namespace murattal {
+
+namespace {
+
+// curl's code for a body that ended before its length: what a cut looks like.
+constexpr int kCurlPartialFile = 18;
+
+}  // namespace
 
 // ---- audio ----------------------------------------------------------------
 
@@ -135,10 +146,17 @@ void SimHttp::use(Http& real) {
   if (sink_) real_->attach(sink_);
 }
 
-int SimHttp::download(const std::string& url, const std::filesystem::path& dir, const std::string& file) {
-  const int id = real_ ? real_->download(url, dir, file) : static_cast<int>(requests_.size()) + 1;
-  requests_.push_back({id, url, dir, file});
+int SimHttp::download(const HttpRequest& request) {
+  const auto point = request.resume ? resume_point(request.dir / request.file, request.url) : std::nullopt;
+  const int id = real_ ? real_->download(request) : static_cast<int>(requests_.size()) + 1;
+  requests_.push_back({id, request.url, request.dir, request.file, point ? point->from : 0});
   return id;
+}
+
+void SimHttp::cancel(int id) {
+  for (Request& r : requests_)
+    if (r.id == id) r.cancelled = true;
+  if (real_) real_->cancel(id);
 }
 
 const SimHttp::Request* SimHttp::find(int id) const {
@@ -157,12 +175,15 @@ void SimUnzipper::use(Unzipper& real) {
   if (sink_) real_->attach(sink_);
 }
 
-int SimUnzipper::unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
-                       const std::string& subfolder) {
-  if (real_) return real_->unzip(archive, dir, subfolder);
+int SimUnzipper::unzip(const UnzipRequest& request) {
+  if (real_) return real_->unzip(request);
   const int id = ++next_id_;
-  if (sink_) sink_->post_unzip({id, 0});
+  if (sink_) sink_->post_unzip({id, UnzipEvent::kFinished});
   return id;
+}
+
+void SimUnzipper::cancel(int id) {
+  if (real_) real_->cancel(id);
 }
 
 // ---- platform ---------------------------------------------------------------
@@ -194,7 +215,24 @@ bool SimPlatform::http_finish(int id, const std::filesystem::path& source) {
   if (ec) return false;
   const auto size = static_cast<double>(std::filesystem::file_size(target, ec));
   if (ec) return false;
-  http_event({id, HttpEvent::kFinished, size, size, r->file});
+  remove_partial(target);
+  http_event({id, HttpEvent::kFinished, size, size, r->file, {}});
+  return true;
+}
+
+bool SimPlatform::http_cut(int id, const std::filesystem::path& source, std::uint64_t bytes) {
+  const SimHttp::Request* r = http_.find(id);
+  const auto body = r ? read_file_bytes(source) : std::nullopt;
+  if (!body || bytes == 0 || bytes >= body->size()) return false;
+  const std::filesystem::path target = r->dir / r->file;
+  // The server's validator: the same file gives the same one.
+  char etag[16];
+  std::snprintf(etag, sizeof etag, "\"%08x\"", static_cast<unsigned>(crc32(*body)));
+  if (!safe_write(partial_path(target), std::string_view(*body).substr(0, bytes)) ||
+      !save_record(target, {r->url, etag, "", body->size()}))
+    return false;
+  http_event({id, HttpEvent::kFailed, static_cast<double>(bytes), static_cast<double>(body->size()), r->file,
+              {HttpFailure::Reason::cut, kCurlPartialFile, "transfer closed with outstanding read data remaining"}});
   return true;
 }
 

@@ -92,9 +92,10 @@ class SimMediaControls : public MediaControls {
 };
 
 // Simulated HTTP: every request is recorded and answered only by the test or the
-// script (SimPlatform's http_event, http_finish), with identifiers 1, 2, 3, ...
-// in the order sent. With a real back end attached the requests go to it instead
-// and are still recorded.
+// script (SimPlatform's http_event, http_finish, http_cut), with identifiers 1,
+// 2, 3, ... in the order sent. A resumed request records where its partial file
+// lets it continue, as the real back end computes it. With a real back end
+// attached the requests go to it instead and are still recorded.
 class SimHttp : public Http {
  public:
   struct Request {
@@ -102,9 +103,12 @@ class SimHttp : public Http {
     std::string url;
     std::filesystem::path dir;
     std::string file;
+    std::uint64_t from = 0;  // the byte the request asks from: 0 for the whole file
+    bool cancelled = false;
   };
   void attach(std::shared_ptr<EventSink> sink) override;
-  int download(const std::string& url, const std::filesystem::path& dir, const std::string& file) override;
+  int download(const HttpRequest& request) override;
+  void cancel(int id) override;
 
   void use(Http& real);
   const std::vector<Request>& requests() const { return requests_; }
@@ -123,8 +127,8 @@ class SimHttp : public Http {
 class SimUnzipper : public Unzipper {
  public:
   void attach(std::shared_ptr<EventSink> sink) override;
-  int unzip(const std::filesystem::path& archive, const std::filesystem::path& dir,
-            const std::string& subfolder) override;
+  int unzip(const UnzipRequest& request) override;
+  void cancel(int id) override;
   void use(Unzipper& real);
 
  private:
@@ -186,6 +190,11 @@ class SimPlatform : public Platform {
   // Copies the host file source to request id's file and reports it finished with
   // that size; false when there is no such request or the copy fails.
   bool http_finish(int id, const std::filesystem::path& source);
+  // The body of request id breaks off after the first `bytes` bytes of the host
+  // file source: they become its partial file, with a resume record, and a failed
+  // event with reason cut follows. False when there is no such request, the copy
+  // fails, or bytes is not inside the file.
+  bool http_cut(int id, const std::filesystem::path& source, std::uint64_t bytes);
 
   const SimHttp& sim_http() const { return http_; }
   SimAudio& audio() { return audio_; }

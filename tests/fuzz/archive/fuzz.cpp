@@ -4,7 +4,8 @@
 //   flags     bits 0-1 subfolder: 0 none, 1 "sub", 2 "link" (a planted link),
 //             3 from the input (length byte, bytes); bit 2 plants links in the
 //             working folder (work/link -> the outside folder, work/song -> a file
-//             there); bit 3 asks `stop` to end the run after a count of calls
+//             there); bit 3 asks `stop` to end the run after a count of calls;
+//             bit 4 asks only for the files named by the entries at even places
 //   stop      one byte, the count of calls `stop` answers false (only with bit 3)
 //   entries   up to kMaxEntries, each:
 //     name    length byte, bytes; a leading '|' stands for the temporary root
@@ -247,14 +248,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     items.push_back(std::move(it));
   }
 
-  // Per entry: where it goes (when safe), and whether it is a file whose bytes
-  // pass its check and so may be written.
+  // The files asked for: with bit 4, the safe names at even places.
+  UnpackPlan plan{subfolder, {}, 0};
+  if (flags & 16)
+    for (std::size_t i = 0; i < items.size(); i += 2)
+      if (const auto t = entry_target(items[i].entry.name, subfolder)) plan.files.push_back(t->generic_string());
+  auto asked = [&](const fs::path& target) {
+    return plan.files.empty() ||
+           std::find(plan.files.begin(), plan.files.end(), target.generic_string()) != plan.files.end();
+  };
+
+  // Per entry: where it goes (when safe), whether it is wanted (a file asked
+  // for), and whether its bytes pass its check and so may be written.
   struct Plan {
     std::optional<fs::path> target;
-    bool safe = false, folder = false, good = false;
+    bool safe = false, wanted = false, good = false;
   };
   std::vector<Plan> plans;
-  int refused = 0, must_fail = 0, good = 0, folders = 0;
+  int refused = 0, must_fail = 0, good = 0, skipped = 0;
   for (const Item& it : items) {
     check_target(it.entry.name, subfolder);
     check_target(it.entry.name, "");
@@ -265,12 +276,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Plan p;
     p.target = entry_target(it.entry.name, subfolder);
     p.safe = !it.entry_fails && p.target && entry_type_allowed(it.entry.unix_mode);
-    p.folder = entry_is_folder(it.entry.name) || type == S_IFDIR;
-    p.good = p.safe && !p.folder && !it.open_fails && !it.read_fails && it.bytes.size() == it.entry.size &&
+    const bool folder = entry_is_folder(it.entry.name) || type == S_IFDIR;
+    p.wanted = p.safe && !folder && asked(*p.target);
+    p.good = p.wanted && !it.open_fails && !it.read_fails && it.bytes.size() == it.entry.size &&
              crc32(it.bytes) == it.entry.crc;
     if (it.entry_fails) ++must_fail;
     else if (!p.safe) ++refused;
-    else if (p.folder) ++folders;
+    else if (!p.wanted) ++skipped;
     else if (p.good) ++good;
     else ++must_fail;
     plans.push_back(p);
@@ -278,11 +290,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   int calls = 0;
   MemoryReader reader(items, stopping ? &calls : nullptr);
-  const std::function<bool()> stop = [&] {
-    fuzz::check(calls <= stop_after, "a stop ends the run: it is not asked again");
-    return calls++ >= stop_after;
-  };
-  const UnpackReport report = unpack_archive(reader, work, subfolder, stopping ? stop : std::function<bool()>{});
+  UnpackHooks hooks;
+  if (stopping)
+    hooks.stop = [&] {
+      fuzz::check(calls <= stop_after, "a stop ends the run: it is not asked again");
+      return calls++ >= stop_after;
+    };
+  const UnpackReport report = unpack_archive(reader, work, plan, hooks);
   const bool stopped = stopping && calls > stop_after;
 
   // Nothing beside the working folder, nothing through the planted links.
@@ -305,38 +319,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzz::check(st.type() == fs::file_type::regular, "only files, folders and the planted links are left");
     const std::string bytes = slurp(it->path());
-    bool held = false, named = false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      named = named || plans[i].target == rel;
+    bool held = false;
+    for (std::size_t i = 0; i < items.size(); ++i)
       held = held || (plans[i].good && plans[i].target == rel && items[i].bytes == bytes);
-    }
-    fuzz::check(held, "a file left is whole: a good entry's size, CRC and bytes");
-    fuzz::check(named || rel.extension() != ".unpack", "no temporary file is left");
+    fuzz::check(held, "a file left is whole, asked for: a good entry's size, CRC and bytes");
     left.push_back(rel);
   }
 
-  // Each report count covers entries of its kind. Without a stop every entry is
-  // counted once, but a folder that was made not at all.
-  fuzz::check(report.extracted >= 0 && report.refused >= 0 && report.failed >= 0, "counts are not negative");
+  // Each report count covers entries of its kind; without a stop every entry is
+  // counted once.
+  fuzz::check(report.extracted >= 0 && report.refused >= 0 && report.failed >= 0 && report.skipped >= 0,
+              "counts are not negative");
   fuzz::check(report.extracted <= good, "only good files are extracted");
-  fuzz::check(report.refused <= refused, "only unsafe entries are refused");
-  fuzz::check(report.extracted + report.failed <= must_fail + good + folders, "failures are entries that failed");
+  fuzz::check(report.refused == refused, "every unsafe entry is refused");
+  fuzz::check(report.skipped == skipped, "every entry not asked for is skipped");
   fuzz::check(left.size() <= static_cast<std::size_t>(report.extracted), "every file left was extracted");
   if (!stopped) {
-    // A folder entry that is no real folder at the end was never made (only an
-    // empty "*.unpack" folder can go, as a file's temporary name), so it failed.
-    int unmade = 0;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (!plans[i].safe || !plans[i].folder || plans[i].target->extension() == ".unpack") continue;
-      fs::path at = work;
-      bool made = true;
-      for (const fs::path& part : *plans[i].target)
-        made = made && fs::symlink_status(at /= part).type() == fs::file_type::directory;
-      unmade += made ? 0 : 1;
-    }
-    fuzz::check(report.refused == refused, "every unsafe entry is refused");
-    fuzz::check(report.failed >= must_fail + unmade, "every entry that cannot pass fails");
-    fuzz::check(report.extracted + report.failed >= must_fail + good + unmade, "every file is extracted or failed");
+    fuzz::check(report.failed >= must_fail, "every entry that cannot pass fails");
+    fuzz::check(report.extracted + report.failed == must_fail + good, "every wanted file is extracted or failed");
     // A good file that nothing else in the archive (nor a planted link) gets in
     // the way of is there, with its bytes.
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -346,8 +346,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       bool clear = !(links && (paths_meet(p, "link") || paths_meet(p, "song"))) &&
                    unpack_temp_path(p.filename()).native().size() <= NAME_MAX;
       for (std::size_t j = 0; j < items.size() && clear; ++j) {
-        if (j == i || !plans[j].safe) continue;
-        const bool same_file = *plans[j].target == p && !plans[j].folder;
+        if (j == i || !plans[j].wanted) continue;
+        const bool same_file = *plans[j].target == p;
         if (same_file && j > i && plans[j].good) clear = false;  // a later good copy is the one kept
         if (!same_file && paths_meet(p, *plans[j].target)) clear = false;
       }
