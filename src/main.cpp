@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/headless.h"
+#include "app/workdir.h"
 #include "text/shape_command.h"
 #include "window.h"
 
@@ -138,13 +139,6 @@ Options parse(int argc, char** argv) {
   return o;
 }
 
-// $XDG_DATA_HOME/murattal, or ~/.local/share/murattal.
-fs::path default_workdir() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "murattal";
-  const char* home = std::getenv("HOME");
-  return fs::path(home && *home ? home : ".") / ".local/share/murattal";
-}
-
 int run(const Options& o) {
   if (o.help) {
     std::cout << kUsage;
@@ -170,7 +164,15 @@ int run(const Options& o) {
     return run_headless(h, std::ref(screenshots), std::cout, std::cerr);
   }
   WindowOptions w;
-  w.workdir = o.workdir.value_or(default_workdir());
+  if (o.workdir) {
+    w.workdir = *o.workdir;
+  } else if (const auto folder = user_data_folder()) {
+    w.workdir = *folder;
+  } else {
+    std::cerr << "murattal: cannot find the data folder: neither XDG_DATA_HOME nor HOME is an absolute path and "
+                 "the password database has no home folder for this user; give one with --workdir DIR\n";
+    return 1;
+  }
   w.os = o.os;
   w.frames = o.frames;
   w.ads_preview = o.ads_preview;

@@ -156,12 +156,12 @@ void App::close() {
   flush_files();
 }
 
-// Each kind of store trouble is shown once per run, however often it happens.
+// Each file's trouble is shown once per run, however often it happens; the
+// files of one kind that come together share one message.
 void App::show_notices() {
-  for (const Notice& n : take_new_notices(notices)) {
-    platform_.show_message(notice_message(n));
-    notices.log_lines.push_back(notice_log_line(n));
-  }
+  const std::vector<Notice> fresh = take_new_notices(notices);
+  for (const std::string& message : notice_messages(fresh)) platform_.show_message(message);
+  for (const Notice& n : fresh) notices.log_lines.push_back(notice_log_line(n));
 }
 
 void App::deliver(const Event& e) {

@@ -1,8 +1,10 @@
 #include "app/workdir.h"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -25,6 +27,30 @@ std::string prepare_data_folder(const fs::path& dir) {
   if (::access(dir.c_str(), R_OK | X_OK) != 0)
     return "cannot use " + where + ": " + std::strerror(errno);
   return {};
+}
+
+namespace {
+
+std::optional<fs::path> absolute_or_none(const char* value) {
+  if (value == nullptr || *value == '\0') return std::nullopt;
+  fs::path p(value);
+  if (!p.is_absolute()) return std::nullopt;
+  return p;
+}
+
+}  // namespace
+
+std::optional<fs::path> xdg_data_folder(const char* xdg_data_home, const char* home, const char* passwd_home) {
+  if (const auto xdg = absolute_or_none(xdg_data_home)) return *xdg / "murattal";
+  auto base = absolute_or_none(home);
+  if (!base) base = absolute_or_none(passwd_home);
+  if (!base) return std::nullopt;
+  return *base / ".local/share/murattal";
+}
+
+std::optional<fs::path> user_data_folder() {
+  const passwd* entry = ::getpwuid(::geteuid());
+  return xdg_data_folder(std::getenv("XDG_DATA_HOME"), std::getenv("HOME"), entry ? entry->pw_dir : nullptr);
 }
 
 }  // namespace murattal

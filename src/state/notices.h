@@ -1,9 +1,8 @@
 // What the store could not do quietly, waiting to be shown: a damaged file kept
 // aside, a file that could not be read, a file that could not be saved. Recorded
-// by the store, shown once per kind and run by the engine.
+// by the store, shown by the engine once per file and run.
 #pragma once
 
-#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,7 +10,6 @@
 namespace murattal {
 
 enum class NoticeKind { set_aside, unreadable, cannot_save };
-inline constexpr int kNoticeKinds = 3;
 
 struct Notice {
   NoticeKind kind;
@@ -20,9 +18,9 @@ struct Notice {
 };
 
 struct StoreNotices {
-  std::vector<Notice> pending;                // recorded, not yet looked at by the engine
-  std::array<bool, kNoticeKinds> shown{};     // kinds already shown in this run
-  std::vector<std::string> log_lines;         // for standard error, taken by the loop's owner
+  std::vector<Notice> pending;         // recorded, not yet looked at by the engine
+  std::vector<Notice> shown;           // already shown in this run
+  std::vector<std::string> log_lines;  // for standard error, taken by the loop's owner
 };
 
 }  // namespace murattal

@@ -1,6 +1,8 @@
 // The store's notices and the texts the engine shows for them.
 #include "store/notice_sink.h"
 
+#include <algorithm>
+
 namespace murattal {
 
 void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::path& file) {
@@ -15,26 +17,47 @@ void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::pa
 std::vector<Notice> take_new_notices(StoreNotices& notices) {
   std::vector<Notice> fresh;
   for (Notice& n : notices.pending) {
-    bool& shown = notices.shown[static_cast<size_t>(n.kind)];
-    if (shown) continue;
-    shown = true;
+    if (std::find(notices.shown.begin(), notices.shown.end(), n) != notices.shown.end()) continue;
+    notices.shown.push_back(n);
     fresh.push_back(std::move(n));
   }
   notices.pending.clear();
   return fresh;
 }
 
-std::string notice_message(const Notice& notice) {
-  const std::string path = notice.path.string();
-  switch (notice.kind) {
+namespace {
+
+// What the user is told of each kind, before the files it names.
+std::string_view notice_lead(NoticeKind kind) {
+  switch (kind) {
     case NoticeKind::set_aside:
-      return "وُجد ملف تالف فحُفظت نسخته جانبًا، وبدأ التطبيق بالقيم الافتراضية: " + path;
+      return "وُجد ملف تالف فحُفظت نسخته جانبًا، واستُعمل ما أمكن قراءته منه والقيم الافتراضية لما سواه: ";
     case NoticeKind::unreadable:
-      return "تعذّرت قراءة ملف، فاستُعملت القيم الافتراضية: " + path;
+      return "تعذّرت قراءة ملف، فاستُعملت قيمه الافتراضية: ";
     case NoticeKind::cannot_save:
-      return "تعذّر الحفظ، فلن تبقى التغييرات بعد إغلاق التطبيق: " + path;
+      return "تعذّر الحفظ، فلن تبقى التغييرات بعد إغلاق التطبيق: ";
   }
-  return path;
+  return {};
+}
+
+}  // namespace
+
+std::vector<std::string> notice_messages(const std::vector<Notice>& notices) {
+  std::vector<NoticeKind> kinds;
+  for (const Notice& n : notices)
+    if (std::find(kinds.begin(), kinds.end(), n.kind) == kinds.end()) kinds.push_back(n.kind);
+  std::vector<std::string> messages;
+  for (const NoticeKind kind : kinds) {
+    std::string text(notice_lead(kind));
+    bool first = true;
+    for (const Notice& n : notices) {
+      if (n.kind != kind) continue;
+      text += (first ? "" : "، ") + n.path.string();
+      first = false;
+    }
+    messages.push_back(std::move(text));
+  }
+  return messages;
 }
 
 std::string notice_log_line(const Notice& notice) {

@@ -14,11 +14,13 @@ namespace murattal {
 // Adds the notice to io's list unless it is there already; dropped without a list.
 void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::path& file);
 
-// The first pending notice of each kind not shown yet in this run, in the order
-// recorded; marks those kinds shown and empties the pending list.
+// The pending notices not shown yet in this run, each once, in the order
+// recorded; marks them shown and empties the pending list.
 std::vector<Notice> take_new_notices(StoreNotices& notices);
-// The message dialog's text (Arabic, with the path) and the line for standard error.
-std::string notice_message(const Notice& notice);
+// The message dialog's texts for notices taken together: one per kind, in the
+// order the kinds first come, naming every file of that kind and what was kept
+// (Arabic). And the line for standard error of one notice.
+std::vector<std::string> notice_messages(const std::vector<Notice>& notices);
 std::string notice_log_line(const Notice& notice);
 
 }  // namespace murattal

@@ -42,6 +42,17 @@ for mode in window headless; do
 done
 # The window's default data folder comes from XDG_DATA_HOME.
 check "window, XDG_DATA_HOME below a file" "$tmp/plain-file/xdg" XDG_DATA_HOME="$tmp/plain-file/xdg" "$bin" --frames 1
+# A relative XDG_DATA_HOME is ignored: the folder is under HOME, never under the
+# current directory (the window stops later, for want of a display).
+mkdir -p "$tmp/cwd" "$tmp/home"
+(cd "$tmp/cwd" && timeout 30 env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy HOME="$tmp/home" \
+  XDG_DATA_HOME=relative "$bin" --frames 1 >/dev/null 2>&1 </dev/null)
+if [ -e "$tmp/cwd/relative" ] || [ ! -e "$tmp/home/.local/share/murattal/.lock" ]; then
+  echo "FAIL window, relative XDG_DATA_HOME: the data folder is not under HOME: $(cd "$tmp" && find cwd home | tr '\n' ' ')"
+  failures=$((failures + 1))
+else
+  echo "ok   window, relative XDG_DATA_HOME: the data folder is under HOME"
+fi
 # Headless without --workdir makes its folder in TMPDIR.
 check "headless, TMPDIR pointing nowhere" "$tmp/nowhere" TMPDIR="$tmp/nowhere" "$bin" --headless --script "$tmp/one.script"
 check "headless, TMPDIR a 300-character name" "$long" TMPDIR="$tmp/$long" "$bin" --headless --script "$tmp/one.script"

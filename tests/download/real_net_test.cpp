@@ -2,6 +2,7 @@
 // worker, faulty servers included, and the whole app with the real HTTP and the
 // unpacking worker. Each case must end with a clear outcome: no hang, no partial
 // file at the archive's or a song's name, nothing outside the working directory.
+#include <curl/curl.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "platform/net/curl_http.h"
 #include "platform/net/zip_unpacker.h"
 #include "recording_sink.h"
+#include "store/resume_record.h"
 #include "test_server.h"
 #include "zip_maker.h"
 
@@ -45,7 +47,7 @@ std::vector<std::string> partial_files(const fs::path& dir) {
   return found;
 }
 
-TEST(CurlHttp, EveryServerFaultEndsInAFailureAndOnlyAWholeFileIsKept) {
+TEST(CurlHttp, EveryServerFaultEndsInAFailureWithItsReasonAndOnlyAWholeFileIsKept) {
   const std::string body = test::song_bytes(1, 300000);
   TestServer server({{"/good.zip", {Reply::body, body}},
                      {"/cut.zip", {Reply::close_mid_body, body}},
@@ -53,42 +55,82 @@ TEST(CurlHttp, EveryServerFaultEndsInAFailureAndOnlyAWholeFileIsKept) {
                      {"/long.zip", {Reply::long_length, body}},
                      {"/short.zip", {Reply::short_length, body}},
                      {"/moved.zip", {Reply::redirect, "/good.zip"}},
-                     {"/loop.zip", {Reply::redirect, "/loop.zip"}}});
+                     {"/loop.zip", {Reply::redirect, "/loop.zip"}},
+                     {"/endless.zip", {Reply::endless, body}}});
   ASSERT_GT(server.port(), 0);
+  using R = HttpFailure::Reason;
   struct Case {
     std::string url;
-    int status;
+    R reason;          // none: finished
+    int code;          // the HTTP status or curl's error; -1 for any
     std::string kept;  // the file afterwards ("" none)
+    std::uint64_t min_bytes = 0;
   };
   const std::string base = server.base();
+  const std::string shorter = body.substr(0, body.size() - body.size() / 4);
   const Case cases[] = {
-      {base + "good.zip", HttpEvent::kFinished, body},
-      {base + "missing.zip", HttpEvent::kFailed, ""},
-      {base + "cut.zip", HttpEvent::kFailed, ""},
-      {base + "stall.zip", HttpEvent::kFailed, ""},
-      {base + "long.zip", HttpEvent::kFailed, ""},
-      {base + "short.zip", HttpEvent::kFinished, body.substr(0, body.size() - body.size() / 4)},
-      {base + "moved.zip", HttpEvent::kFinished, body},
-      {base + "loop.zip", HttpEvent::kFailed, ""},
-      {"http://127.0.0.1:" + std::to_string(TestServer::closed_port()) + "/x.zip", HttpEvent::kFailed, ""},
-      {"file:///etc/passwd", HttpEvent::kFailed, ""},
+      {base + "good.zip", R::none, 0, body},
+      {base + "missing.zip", R::http_status, 404, ""},
+      {base + "cut.zip", R::cut, CURLE_PARTIAL_FILE, ""},
+      {base + "stall.zip", R::cut, CURLE_OPERATION_TIMEDOUT, ""},
+      {base + "long.zip", R::cut, CURLE_PARTIAL_FILE, ""},
+      {base + "short.zip", R::none, 0, shorter},
+      {base + "short.zip", R::too_short, 0, "", body.size()},  // shorter than the group's archive
+      {base + "moved.zip", R::none, 0, body},
+      {base + "loop.zip", R::transfer, CURLE_TOO_MANY_REDIRECTS, ""},
+      {base + "endless.zip", R::too_large, 0, ""},  // stops at the bound, the disk is not filled
+      {"http://127.0.0.1:" + std::to_string(TestServer::closed_port()) + "/x.zip", R::transfer, CURLE_COULDNT_CONNECT,
+       ""},
+      {"file:///etc/passwd", R::transfer, -1, ""},
   };
   auto sink = std::make_shared<Sink>();
   CurlHttp http(quick());
   http.attach(sink);
   for (const Case& c : cases) {
     TempFolder dir;
-    const int id = http.download({c.url, dir.path(), "temp.zip", false, 0, 0});
+    const int id = http.download({c.url, dir.path(), "temp.zip", false, c.min_bytes, 4 * body.size()});
     const auto end = sink->end_of(id, std::chrono::seconds(30));
     ASSERT_TRUE(end) << c.url << " never ended";
-    EXPECT_EQ(end->status, c.status) << c.url;
+    EXPECT_EQ(end->status, c.reason == R::none ? HttpEvent::kFinished : HttpEvent::kFailed) << c.url;
+    EXPECT_EQ(end->failure.reason, c.reason) << c.url << ": " << end->failure.text;
+    if (c.code >= 0) {
+      EXPECT_EQ(end->failure.code, c.code) << c.url << ": " << end->failure.text;
+    }
     EXPECT_EQ(end->path, "temp.zip");
     EXPECT_EQ(test::slurp(dir / "temp.zip"), c.kept) << c.url;
     EXPECT_EQ(fs::exists(dir / "temp.zip"), !c.kept.empty()) << c.url;
-    if (c.status == HttpEvent::kFinished) {
+    if (c.reason == R::none) {
       EXPECT_EQ(end->total, static_cast<double>(c.kept.size()));
     }
+    // Without validators from the server a partial file could not be resumed: none stays.
     EXPECT_TRUE(partial_files(dir.path()).empty()) << c.url;
+  }
+}
+
+// A link or a second name at the partial file's name is never written through:
+// the file it leads to keeps its bytes, fresh or resumed.
+TEST(CurlHttp, NeverWritesThroughWhatStandsAtThePartialFilesName) {
+  const std::string body = test::song_bytes(4, 100000);
+  TestServer server({{"/a.zip", {Reply::body, body}}});
+  auto sink = std::make_shared<Sink>();
+  CurlHttp http(quick());
+  http.attach(sink);
+  for (const bool hard : {false, true}) {
+    TempFolder dir, elsewhere;
+    const fs::path victim = elsewhere / "notes.txt";
+    test::put(victim, "the user's own file");
+    const fs::path part = partial_path(dir / "temp.zip");
+    if (hard)
+      fs::create_hard_link(victim, part);
+    else
+      fs::create_symlink(victim, part);
+    ASSERT_TRUE(save_record(dir / "temp.zip", {server.base() + "a.zip", "\"x\"", "", body.size() + 100}));
+    for (const bool resume : {true, false}) {
+      const int id = http.download({server.base() + "a.zip", dir.path(), "temp.zip", resume, 0, 0});
+      ASSERT_TRUE(sink->end_of(id, std::chrono::seconds(30)));
+      EXPECT_EQ(test::slurp(dir / "temp.zip"), body) << hard << resume;
+      EXPECT_EQ(test::slurp(victim), "the user's own file") << hard << resume;
+    }
   }
 }
 

@@ -29,6 +29,7 @@ class TestServer {
     long_length,     // announces more than it sends, then hangs up
     short_length,    // announces less than it sends
     redirect,        // 302 to the body's text
+    endless,         // no length, and the body repeats until the client hangs up
   };
   struct Route {
     Reply reply;
@@ -89,12 +90,14 @@ class TestServer {
     }
   }
 
-  void send_all(int fd, const std::string& s) {
+  // False once the client has gone.
+  bool send_all(int fd, const std::string& s) {
     for (std::size_t at = 0; at < s.size();) {
       const ssize_t n = ::send(fd, s.data() + at, s.size() - at, MSG_NOSIGNAL);
-      if (n <= 0) return;
+      if (n <= 0) return false;
       at += static_cast<std::size_t>(n);
     }
+    return true;
   }
 
   void answer(int fd) {
@@ -148,6 +151,11 @@ class TestServer {
         break;
       case Reply::short_length:
         send_all(fd, head(n - n / 4) + r.body);
+        break;
+      case Reply::endless:
+        send_all(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nConnection: close\r\n\r\n");
+        while (!stopping() && send_all(fd, r.body)) {
+        }
         break;
       case Reply::redirect:
         send_all(fd, "HTTP/1.1 302 Found\r\nLocation: " + r.body + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");

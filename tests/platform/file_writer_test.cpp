@@ -100,7 +100,7 @@ TEST(FileWriter, FailedWritesBecomeTheAppsNotice) {
   ASSERT_EQ(sim.messages().size(), 1u);
   EXPECT_TRUE(has(sim.messages()[0], "تعذّر الحفظ")) << sim.messages()[0];
   EXPECT_TRUE(has(sim.messages()[0], (dir / "history.file").string())) << sim.messages()[0];
-  ASSERT_EQ(app.notices.log_lines.size(), 1u);
+  ASSERT_EQ(app.notices.log_lines.size(), 3u);  // one a file
   EXPECT_TRUE(has(app.notices.log_lines[0], "cannot save")) << app.notices.log_lines[0];
 }
 

@@ -175,6 +175,10 @@ struct CurlHttp::Transfer {
         base = point->from;
         total = point->record.total;
         out = open_to_append(part, base);
+        if (out < 0) {
+          stop = Stop::restart;  // not our partial file (a link, a second name): start afresh
+          return false;
+        }
       } else {
         point.reset();  // a 200: the file changed, or the server ignores ranges
       }
