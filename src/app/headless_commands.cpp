@@ -36,6 +36,12 @@ float coordinate(const std::string& word) {
 double audio_seconds(const std::string& word) { return script_number(word, 0, kLongestAudio); }
 int request_id(std::string_view word) { return static_cast<int>(parse_count(word, 1'000'000'000)); }
 
+// A host file named by a script: relative to the script's folder unless absolute.
+fs::path host_file(const ScriptSession& s, const std::string& word) {
+  const fs::path source = word;
+  return source.is_absolute() ? source : s.script_dir / source;
+}
+
 std::optional<double> size_word(std::string_view word) {
   if (word == "-") return std::nullopt;
   return script_number(word);
@@ -275,9 +281,16 @@ constexpr ScriptCommand kCommands[] = {
      "the working directory and queue a finished event with that file's size as both sizes; a script "
      "error when no request ID was sent",
      [](ScriptSession& s, Line l) {
-       const fs::path source = l[2];
-       if (!s.sim.http_finish(request_id(l[1]), source.is_absolute() ? source : s.script_dir / source))
+       if (!s.sim.http_finish(request_id(l[1]), host_file(s, l[2])))
          throw ScriptError{"no request " + l[1] + " or cannot copy " + l[2]};
+     }},
+    {"http-cut", "ID SOURCE BYTES", Words::counted,
+     "the body of request ID breaks off after the first BYTES bytes of the host file SOURCE: they become "
+     "the request's partial file with its resume record, and a failed event with the reason of a cut "
+     "follows; a script error when no request ID was sent or BYTES is not inside the file",
+     [](ScriptSession& s, Line l) {
+       if (!s.sim.http_cut(request_id(l[1]), host_file(s, l[2]), parse_count(l[3], s.limits.file_bytes)))
+         throw ScriptError{"no request " + l[1] + ", cannot read " + l[2] + " or " + l[3] + " is not inside it"};
      }},
     {"wait", "PATH JSON SECONDS", Words::checked,
      "run frames until the dump value at PATH equals JSON (compared as by `expect`), checking before each "

@@ -234,7 +234,7 @@ TEST(DownloadEnd, AnUnpackingThatLeavesTheGroupIncompleteIsAnError) {
     h.frames(1);
     EXPECT_EQ(h.sim.messages(), std::vector{kError}) << c.what;
     EXPECT_EQ(h.m().downloading, 0) << c.what;
-    EXPECT_EQ(h.m().state, "main") << c.what;
+    EXPECT_EQ(h.m().state, Screen::main) << c.what;
     EXPECT_FALSE(h.group_present(0)) << c.what;
     EXPECT_FALSE(fs::exists(h.archive_on_disk(0))) << c.what;
     const auto& log = h.app.notices.log_lines;
@@ -361,7 +361,7 @@ TEST(DownloadEvents, OnlyTheCurrentRequestCountsWhateverTheNetworkStatus) {
   Download h;
   const fs::path zip = h.archive(0);
   h.start_and_request(0);
-  h.m().state = "all_song";
+  h.m().state = Screen::all_song;
   for (const int status : {HttpEvent::kInProgress, HttpEvent::kFinished, HttpEvent::kFailed})
     h.event(7, status, 10, 20);
   EXPECT_EQ(h.m().downloading, 1);
@@ -388,7 +388,7 @@ TEST(DownloadCancel, NothingOfACancelledDownloadReachesTheScreen) {
     Download h(&unpacker);
     const fs::path zip = h.archive(0);
     start_download(h.m(), h.sim, 0);
-    h.m().state = "all_song";
+    h.m().state = Screen::all_song;
     if (when != When::wait) h.frames(kRequestDelayFrames);
     if (when == When::unpacking) {
       ASSERT_TRUE(h.sim.http_finish(1, zip));
@@ -414,7 +414,7 @@ TEST(DownloadCancel, NothingOfACancelledDownloadReachesTheScreen) {
     }
     EXPECT_EQ(unpacker.requests.size(), when == When::unpacking ? 1u : 0u);
     EXPECT_EQ(h.m().downloading, 0);
-    EXPECT_EQ(h.m().state, "all_song");
+    EXPECT_EQ(h.m().state, Screen::all_song);
     EXPECT_EQ(h.app.scene_restarts, 0);
     EXPECT_TRUE(h.sim.messages().empty());
     EXPECT_EQ(h.count_calls("interstitial_load"), loads);
@@ -428,7 +428,7 @@ TEST(DownloadUnpacking, ThePhaseShowsItsProgressAndANewDownloadSurvivesTheOldEnd
   ManualUnzipper unpacker;
   Download h(&unpacker);
   const fs::path zip = h.archive(0);
-  h.m().state = "all_song";
+  h.m().state = Screen::all_song;
   h.start_and_request(0);
   ASSERT_TRUE(h.sim.http_finish(1, zip));
   h.frames(1);
