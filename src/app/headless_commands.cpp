@@ -51,7 +51,9 @@ std::optional<double> size_word(std::string_view word) {
 constexpr std::pair<std::string_view, int> kScriptKeys[] = {
     {"escape", kKeyEscape},         {"space", kKeySpace},          {"media-play", kKeyMediaPlay},
     {"media-next", kKeyMediaNext},  {"media-prev", kKeyMediaPrev}, {"return", kKeyReturn},
-    {"backspace", kKeyBackspace},
+    {"backspace", kKeyBackspace},   {"speed-up", ']'},             {"speed-down", '['},
+    {"sleep", 't'},                 {"continuous", 'c'},           {"left", kKeyLeft},
+    {"right", kKeyRight},
 };
 
 void press_named_key(ScriptSession& s, const ScriptLine& l) {
@@ -203,11 +205,13 @@ constexpr ScriptCommand kCommands[] = {
      [](ScriptSession& s, Line l) { s.sim.type(l.after(0)); }},
     {"key", "NAME", Words::checked,
      "a key pressed and released in the next frame, NAME one of `escape`, `space`, `media-play` "
-     "(play/pause), `media-next`, `media-prev`, `return`, `backspace`. While the keyboard is up it reports "
-     "the key (last key, pressed and released in that frame): `return` as key 13 with the last character a "
-     "line feed, `backspace` as key 8 removing the last character, `space` also types a space. While it is "
-     "down the key reports nothing to it. `escape` and the media keys count as desktop keys of that frame "
-     "whether or not the keyboard is up; `space` counts only while it is down",
+     "(play/pause), `media-next`, `media-prev`, `return`, `backspace`, and the player's `speed-up` (`]`), "
+     "`speed-down` (`[`), `sleep` (`t`), `continuous` (`c`), `left` and `right` (the arrow keys). While the "
+     "keyboard is up it reports the key (last key, pressed and released in that frame): `return` as key 13 "
+     "with the last character a line feed, `backspace` as key 8 removing the last character; `space`, "
+     "`speed-up`, `speed-down`, `sleep` and `continuous` also type their character. While it is down the key "
+     "reports nothing to it. `escape` and the media keys count as desktop keys of that frame whether or not "
+     "the keyboard is up; the others count only while it is down",
      press_named_key},
     {"media", "ACTION [N...]", Words::checked,
      "a request of the desktop's media controls, taken before the next frame: `play`, `pause`, "

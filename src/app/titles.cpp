@@ -30,6 +30,9 @@ Titles shape_interface_titles() {
   t.select_delete_Artitsi_title = utf8_support("اختيار القارئ للحذف");
   t.playlist_todelete = {utf8_support("اختيار قائمة تشغيل ...."), utf8_support("كل قوائم التشغيل"),
                          t.history_title, t.freq_title, t.my_list_title};
+  t.sleep_title = utf8_support("مؤقت النوم");
+  t.end_of_sura_title = utf8_support("نهاية السورة");
+  t.continuous_title = utf8_support("تشغيل متتابع");
   return t;
 }
 

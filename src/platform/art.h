@@ -15,7 +15,7 @@ struct ArtImage {
   int origin_x, origin_y;   // the point drawn at the given position
 };
 
-inline constexpr std::array<ArtImage, 32> kArt{{
+inline constexpr std::array<ArtImage, 36> kArt{{
     // Backgrounds and bars
     {"theme_bcr", 4, 720, 1280, 0, 0},
     {"background_spr", 1, 720, 1280, 0, 0},
@@ -44,6 +44,11 @@ inline constexpr std::array<ArtImage, 32> kArt{{
     {"music_spr", 1, 688, 540, 0, 0},
     {"network_spr", 2, 64, 48, 0, 0},
     {"knob_spr", 1, 36, 36, 18, 18},
+    // The player's listening row: speed, sleep timer, continuous play; the speed presets
+    {"speed_spr", 2, 150, 60, 75, 30},
+    {"sleep_spr", 2, 270, 60, 135, 30},
+    {"continuous_spr", 2, 230, 60, 115, 30},
+    {"preset_spr", 2, 88, 60, 44, 30},
     // Group lists, settings and about
     {"artist_bg_spr", 2, 720, 105, 0, 0},
     {"artist_icon_spr", 2, 100, 105, 0, 0},

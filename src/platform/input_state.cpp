@@ -8,6 +8,22 @@ namespace murattal {
 
 namespace {
 
+// The desktop keys by code, and whether they count while the keyboard is up
+// (the others type there).
+struct DesktopKey {
+  int code;
+  Key key;
+  bool while_typing;
+};
+constexpr DesktopKey kDesktopKeys[] = {
+    {kKeyEscape, Key::escape, true},         {kKeySpace, Key::space, false},
+    {kKeyMediaPlay, Key::media_play, true},  {kKeyMediaNext, Key::media_next, true},
+    {kKeyMediaPrev, Key::media_prev, true},  {']', Key::speed_up, false},
+    {'[', Key::speed_down, false},           {'t', Key::sleep, false},
+    {'c', Key::continuous, false},           {kKeyLeft, Key::left, false},
+    {kKeyRight, Key::right, false},
+};
+
 bool contains(const std::vector<int>& codes, int code) {
   return std::find(codes.begin(), codes.end(), code) != codes.end();
 }
@@ -113,16 +129,8 @@ void InputState::text(std::string_view utf8) {
 
 void InputState::key_down(int code, bool repeat) {
   if (!repeat) {
-    switch (code) {
-      case kKeyEscape: desktop_.set(static_cast<std::size_t>(Key::escape)); break;
-      case kKeySpace:
-        if (!up_) desktop_.set(static_cast<std::size_t>(Key::space));
-        break;
-      case kKeyMediaPlay: desktop_.set(static_cast<std::size_t>(Key::media_play)); break;
-      case kKeyMediaNext: desktop_.set(static_cast<std::size_t>(Key::media_next)); break;
-      case kKeyMediaPrev: desktop_.set(static_cast<std::size_t>(Key::media_prev)); break;
-      default: break;
-    }
+    for (const auto& [key_code, key, while_typing] : kDesktopKeys)
+      if (key_code == code && (while_typing || !up_)) desktop_.set(static_cast<std::size_t>(key));
   }
   if (!up_) return;
   held_key_ = code;

@@ -28,10 +28,14 @@ inline constexpr int kKeySpace = 32;
 inline constexpr int kKeyMediaPlay = 0x200001;  // play/pause
 inline constexpr int kKeyMediaNext = 0x200002;
 inline constexpr int kKeyMediaPrev = 0x200003;
+inline constexpr int kKeyLeft = 0x200004;  // the arrow keys
+inline constexpr int kKeyRight = 0x200005;
 
 // The desktop keys a screen may act on, each seen in the frame in which it went down.
-enum class Key { escape, space, media_play, media_next, media_prev };
-inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::media_prev) + 1;
+// The player's listening keys: `]` faster, `[` slower, `t` the sleep timer, `c`
+// continuous play, Left and Right a seek back and on.
+enum class Key { escape, space, media_play, media_next, media_prev, speed_up, speed_down, sleep, continuous, left, right };
+inline constexpr std::size_t kKeyCount = static_cast<std::size_t>(Key::right) + 1;
 
 // The on-screen keyboard: raised by the search, lowered by controls that leave a screen.
 // Its characters and key reports arrive only while it is up.
@@ -50,7 +54,8 @@ class Keyboard {
   virtual bool key_released(int code) const = 0;  // in this frame
   virtual bool char_typed(char32_t c) const = 0;  // in this frame
   // A desktop key went down in this frame, whether or not the keyboard is up;
-  // Space counts only while it is down (while it is up Space types a space).
+  // Space and the listening keys count only while it is down (while it is up
+  // they type).
   virtual bool pressed(Key k) const = 0;
 };
 

@@ -1,7 +1,7 @@
 // The player screen, state "songShow": the playing song with its picture, name,
 // group, progress and times; back, favourite, repeat, my list, pause, next,
-// previous and seeking, all through the playback controller, whose frame step
-// applies the end-of-track rule.
+// previous and seeking, the listening row (speed, sleep timer, continuous play),
+// all through the playback controller, whose frame step applies the end-of-track rule.
 #include <algorithm>
 
 #include "ads/ads.h"
@@ -9,6 +9,7 @@
 #include "input/touch.h"
 #include "playback/controller.h"
 #include "screens/controls.h"
+#include "screens/listening_row.h"
 #include "screens/screens.h"
 #include "screens/song_row.h"
 #include "screens/screen_table.h"
@@ -188,10 +189,12 @@ void song_show_screen(Ui& ui) {
   next_button(ui);
   previous_button(ui);
   media_requests(ui);
+  listening_row(ui);
   const double pos = position(ui);
   seek_bar(ui);
   texts(ui, pos);
   playing_motion(ui, pos);
+  speed_presets(ui);
 }
 
 }  // namespace murattal

@@ -61,6 +61,7 @@ struct MainApp {
   double rate = 0;
   int pause = 0;
   int mylist_is_added = 0;
+  int speed_presets = 0;  // 1 while the speed presets are open
   double alpha_music = 0;
   AudioHandles audio;  // snd and a
   FrameTimers timers;
@@ -122,6 +123,7 @@ inline constexpr auto kMainAppFields = std::make_tuple(
     field("rate", &MainApp::rate),
     field("pause", &MainApp::pause),
     field("mylist_is_added", &MainApp::mylist_is_added),
+    field("speed_presets", &MainApp::speed_presets),
     field("alpha_music", &MainApp::alpha_music),
     field("audio", &MainApp::audio),
     field("timers", &MainApp::timers),

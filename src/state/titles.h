@@ -21,6 +21,8 @@ struct Titles {
       select_delete_Artitsi_title;
   std::array<std::string, 5> playlist_todelete;
   std::string about_app, about_text, about_about;
+  // the player's listening row
+  std::string sleep_title, end_of_sura_title, continuous_title;
 };
 
 // Every field under its own name, for the dump.
@@ -50,7 +52,10 @@ inline constexpr auto kTitlesFields = std::make_tuple(
     field("playlist_todelete", &Titles::playlist_todelete),
     field("about_app", &Titles::about_app),
     field("about_text", &Titles::about_text),
-    field("about_about", &Titles::about_about));
+    field("about_about", &Titles::about_about),
+    field("sleep_title", &Titles::sleep_title),
+    field("end_of_sura_title", &Titles::end_of_sura_title),
+    field("continuous_title", &Titles::continuous_title));
 static_assert(lists_every_member<Titles>(kTitlesFields));
 
 }  // namespace murattal

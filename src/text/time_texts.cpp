@@ -100,4 +100,16 @@ double realtimer_holds_for(double seconds, bool growing) {
   return seconds - std::ceil(seconds) + 1;
 }
 
+std::string speed_text(double speed) {
+  char digits[32];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::round(speed * 100) / 100,
+                                       std::chars_format::fixed, 2);
+  std::string text(digits, ec == std::errc() ? end : digits);
+  if (const auto dot = text.find('.'); dot != std::string::npos) {
+    text.erase(text.find_last_not_of('0') + 1);
+    if (text.back() == '.') text.pop_back();
+  }
+  return text + "\u00d7";
+}
+
 }  // namespace murattal

@@ -1,4 +1,4 @@
-// Elapsed-time and playback-time texts, drawn by the player and playlist screens.
+// Elapsed-time, playback-time and speed texts, drawn by the player and playlist screens.
 // Computed afresh every frame from numbers; keeps no state and never touches the clock.
 #pragma once
 
@@ -29,5 +29,9 @@ std::string get_realtimer(double frames, int frame_rate = 60);
 // How many seconds more get_realtimer keeps its text for a time in seconds that
 // grows (an elapsed time) or shrinks (the time left, which stays at 0 once there).
 double realtimer_holds_for(double seconds, bool growing);
+
+// A playback speed as the player shows it: at most two decimals, no trailing
+// zeros, then "×": "1×", "0.75×", "1.5×".
+std::string speed_text(double speed);
 
 }  // namespace murattal

@@ -54,9 +54,11 @@ TEST(AppInput, HeadlessCommandsForWheelKeysAndTheDialog) {
        "key backspace\nmessage-ok\nframes 1\nexpect platform.message_open null\n",
        0, ""},
       {"key tab\n", 2,
-       "line 1: key takes one of: escape, space, media-play, media-next, media-prev, return, backspace\n"},
+       "line 1: key takes one of: escape, space, media-play, media-next, media-prev, return, backspace, "
+       "speed-up, speed-down, sleep, continuous, left, right\n"},
       {"key\n", 2,
-       "line 1: key takes one of: escape, space, media-play, media-next, media-prev, return, backspace\n"},
+       "line 1: key takes one of: escape, space, media-play, media-next, media-prev, return, backspace, "
+       "speed-up, speed-down, sleep, continuous, left, right\n"},
       {"wheel\n", 2, "line 1: wheel takes 1 argument(s)\n"},
       {"wheel down\n", 2, "line 1: not a number: down\n"},
       {"message-ok now\n", 2, "line 1: message-ok takes 0 argument(s)\n"},

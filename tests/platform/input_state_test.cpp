@@ -67,6 +67,8 @@ SDL_Keycode sdl_key(int code) {
     case kKeyMediaPlay: return SDLK_AUDIOPLAY;
     case kKeyMediaNext: return SDLK_AUDIONEXT;
     case kKeyMediaPrev: return SDLK_AUDIOPREV;
+    case kKeyLeft: return SDLK_LEFT;
+    case kKeyRight: return SDLK_RIGHT;
     default: return static_cast<SDL_Keycode>(code);
   }
 }
@@ -275,6 +277,15 @@ const std::vector<Case>& cases() {
        {{{Raise(), KeyDown(kKeyEscape), KeyUp(kKeyEscape)}, {.keys = "e", .pressed = {{kKeyEscape}}}},
         {{KeyDown(kKeySpace), Type(" "), KeyUp(kKeySpace)}, {.keys = "", .text = " ", .pressed = {{kKeySpace}}}},
         {{KeyDown(kKeyMediaNext), KeyUp(kKeyMediaNext)}, {.keys = "n"}}}},
+      // The player's keys act only with the keyboard down; while it is up they type.
+      {"listening_keys_only_with_the_keyboard_down",
+       {{{KeyDown(']'), Type("]"), KeyUp(']'), KeyDown('['), KeyUp('['), KeyDown('t'), KeyUp('t'),
+          KeyDown('c'), KeyUp('c'), KeyDown(kKeyLeft), KeyUp(kKeyLeft), KeyDown(kKeyRight), KeyUp(kKeyRight)},
+         {.keys = "][tc<>", .text = ""}},
+        {{Repeat(kKeyRight)}, {.keys = ""}},
+        {{Raise(), KeyDown(']'), Type("]"), KeyUp(']'), KeyDown('t'), Type("t"), KeyUp('t'), KeyDown(kKeyLeft),
+          KeyUp(kKeyLeft)},
+         {.keys = "", .text = "]t"}}}},
       {"message_dialog_takes_taps_wheel_and_keys_until_ok",
        {{{Show("m1"), Show("m2"), Down(100, 200), Up()}, {.at = {{-1, -1}}, .message = "m1"}},
         {{Wheel(70), KeyDown(kKeyEscape), KeyUp(kKeyEscape), Down(100, 200)}, {.message = "m1"}},
@@ -303,6 +314,12 @@ std::string keys_seen(const Keyboard& k) {
   if (k.pressed(Key::media_play)) s += 'p';
   if (k.pressed(Key::media_next)) s += 'n';
   if (k.pressed(Key::media_prev)) s += 'v';
+  if (k.pressed(Key::speed_up)) s += ']';
+  if (k.pressed(Key::speed_down)) s += '[';
+  if (k.pressed(Key::sleep)) s += 't';
+  if (k.pressed(Key::continuous)) s += 'c';
+  if (k.pressed(Key::left)) s += '<';
+  if (k.pressed(Key::right)) s += '>';
   return s;
 }
 

@@ -65,7 +65,9 @@ TEST(SdlEvents, KeyVariantsAndWheelDirections) {
   };
   for (const KeyCase k : {KeyCase{SDLK_RETURN, kKeyReturn}, KeyCase{SDLK_KP_ENTER, kKeyReturn},
                           KeyCase{SDLK_RETURN2, kKeyReturn}, KeyCase{SDLK_AC_BACK, kKeyEscape},
-                          KeyCase{SDLK_AUDIOPLAY, kKeyMediaPlay}, KeyCase{SDLK_b, 'b'}})
+                          KeyCase{SDLK_AUDIOPLAY, kKeyMediaPlay}, KeyCase{SDLK_b, 'b'},
+                          KeyCase{SDLK_LEFT, kKeyLeft}, KeyCase{SDLK_RIGHT, kKeyRight},
+                          KeyCase{SDLK_RIGHTBRACKET, ']'}, KeyCase{SDLK_t, 't'}})
     EXPECT_EQ(key_code(k.sym), k.code) << k.sym;
 
   struct WheelCase {

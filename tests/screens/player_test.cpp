@@ -11,6 +11,7 @@
 #include "store/playlists.h"
 #include "store/resume_positions.h"
 #include "store/settings.h"
+#include "text/time_texts.h"
 #include "playback/controller.h"
 
 namespace murattal::testing {
@@ -481,6 +482,124 @@ TEST(PlayerKeys, SpaceTypesWhileTheKeyboardIsUpAndKeysActOnlyOnThePlayer) {
   }
   EXPECT_EQ(p.m().pause, 0);
   EXPECT_EQ(p.m().selected_song_i, 30);
+}
+
+// The listening row: each control and its key act through the controller, and
+// its looks follow what the controller holds.
+TEST(PlayerListening, ControlsAndKeysActAndTheirLooksFollow) {
+  Player p(12);
+  p.with_length(600);
+  PlaybackState& pb = p.m().playback;
+  const DrawList& d = p.h.app.draw_list();
+  const auto look = [&](const char* image) { return find_drawn(d, [&](const DrawItem& it) {
+                                                return it.op == DrawItem::Op::image && it.name == image;
+                                              })->frame; };
+  p.h.frames(1);
+  EXPECT_EQ(look("speed_spr"), 0);
+  EXPECT_EQ(look("sleep_spr"), 0);
+  EXPECT_EQ(look("continuous_spr"), 0);
+  EXPECT_NE(find_text(d, speed_text(1)), nullptr);
+  EXPECT_NE(find_text(d, p.m().titles.sleep_title), nullptr);
+  EXPECT_NE(find_text(d, p.m().titles.continuous_title), nullptr);
+
+  p.h.tap(95, 1145);  // the speed control opens its presets
+  EXPECT_EQ(p.m().speed_presets, 1);
+  p.h.frames(1);
+  EXPECT_NE(find_text(d, speed_text(0.75)), nullptr);
+  p.h.tap(68 + 96 * 5, 950);  // 1.5
+  EXPECT_EQ(pb.speed, 1.5);
+  EXPECT_EQ(p.m().speed_presets, 0);
+  EXPECT_EQ(read_speed(p.h.dir()), 1.5);
+  p.h.frames(1);
+  EXPECT_EQ(look("speed_spr"), 1);
+  EXPECT_NE(find_text(d, speed_text(1.5)), nullptr);
+
+  const struct {
+    int key;
+    double speed;
+    int sleep_step, continuous;
+    double position;
+  } steps[] = {
+      {']', 1.55, 0, 0, 100},  {'[', 1.5, 0, 0, 100},       {'[', 1.45, 0, 0, 100},
+      {'t', 1.45, 1, 0, 100},  {'t', 1.45, 2, 0, 100},      {'c', 1.45, 2, 1, 100},
+      {kKeyRight, 1.45, 2, 1, 105}, {kKeyLeft, 1.45, 2, 1, 95},
+  };
+  for (const auto& s : steps) {
+    p.h.sim.audio().set_track_position(100);
+    p.h.sim.press_key(s.key);
+    p.h.frames(1);
+    EXPECT_EQ(pb.speed, s.speed) << s.key;
+    EXPECT_EQ(pb.sleep_step, s.sleep_step) << s.key;
+    EXPECT_EQ(pb.continuous, s.continuous) << s.key;
+    EXPECT_NEAR(p.h.sim.audio().track_position(), s.position + kFrame, 1e-9) << s.key;
+  }
+  p.h.frames(1);
+  EXPECT_EQ(look("sleep_spr"), 1);
+  EXPECT_EQ(look("continuous_spr"), 1);
+  EXPECT_NE(find_text(d, "30:00"), nullptr);  // the whole seconds left, in the digits font
+  EXPECT_EQ(find_text(d, "30:00")->font, FontId::number);
+
+  p.h.tap(320, 1145);  // the sleep timer's next steps: 45, 60, the end of the sura, off
+  p.h.tap(320, 1145);
+  p.h.tap(320, 1145);
+  p.h.frames(1);
+  EXPECT_EQ(sleep_mode(pb), SleepMode::end_of_track);
+  EXPECT_NE(find_text(d, p.m().titles.end_of_sura_title), nullptr);
+  EXPECT_EQ(find_text(d, p.m().titles.sleep_title), nullptr);
+  p.h.tap(320, 1145);
+  EXPECT_EQ(sleep_mode(pb), SleepMode::off);
+  p.h.tap(585, 1145);
+  EXPECT_EQ(pb.continuous, 0);
+  EXPECT_EQ(read_continuous(p.h.dir()), 0);
+}
+
+TEST(PlayerListening, PresetsCloseOnATapElsewhereWhichStillActs) {
+  Player p(12);
+  p.with_length(600);
+  p.h.tap(95, 1145);
+  ASSERT_EQ(p.m().speed_presets, 1);
+  p.h.tap(352, 1060);  // the pause control
+  EXPECT_EQ(p.m().speed_presets, 0);
+  EXPECT_EQ(p.m().pause, 1);
+  EXPECT_EQ(p.m().playback.speed, 1);
+  p.h.tap(95, 1145);
+  p.h.tap(95, 1145);  // the speed control again closes them
+  EXPECT_EQ(p.m().speed_presets, 0);
+}
+
+TEST(PlayerListening, KeysTypeWhileTheKeyboardIsUpAndActOnlyOnThePlayer) {
+  Player p(12);
+  p.with_length(600);
+  p.h.sim.keyboard().raise();
+  for (const int key : {int{']'}, int{'t'}, int{'c'}, kKeyRight}) {
+    p.h.sim.press_key(key);
+    p.h.frames(1);
+  }
+  EXPECT_EQ(p.h.sim.keyboard().typed_text(), "]tc");
+  p.h.sim.keyboard().lower();
+  p.m().state = Screen::main;
+  for (const int key : {int{']'}, int{'t'}, int{'c'}}) {
+    p.h.sim.press_key(key);
+    p.h.frames(1);
+  }
+  const PlaybackState& pb = p.m().playback;
+  EXPECT_EQ(pb.speed, 1);
+  EXPECT_EQ(pb.sleep_step, 0);
+  EXPECT_EQ(pb.continuous, 0);
+}
+
+// A paused player draws the same frame again and again, so an idle window may sleep.
+TEST(PlayerListening, PausedWithTheSleepTimerRunningEveryFrameIsTheSame) {
+  Player p(12);
+  p.with_length(600);
+  p.h.sim.press_key('t');
+  p.h.frames(90);
+  p.h.tap(352, 1060);
+  p.h.frames(2);
+  const std::vector<DrawItem> before = p.h.app.draw_list().items();
+  p.h.frames(300);
+  EXPECT_TRUE(p.h.app.draw_list().items() == before);
+  EXPECT_NE(find_text(p.h.app.draw_list(), "14:59"), nullptr);
 }
 
 }  // namespace

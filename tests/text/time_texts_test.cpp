@@ -134,5 +134,15 @@ TEST(GetRealtimer, UsesTheGivenFrameRateAndSurvivesBadInput) {
   EXPECT_EQ(get_realtimer(std::numeric_limits<double>::infinity()), "0:00");
 }
 
+TEST(SpeedText, TwoDecimalsAtMostAndNoTrailingZeros) {
+  const struct {
+    double speed;
+    const char* text;
+  } cases[] = {{1, "1\u00d7"},     {0.5, "0.5\u00d7"},   {0.75, "0.75\u00d7"}, {1.25, "1.25\u00d7"},
+               {2, "2\u00d7"},     {0.9, "0.9\u00d7"},   {1.05, "1.05\u00d7"}, {12 / 20.0, "0.6\u00d7"},
+               {1.1500000000000001, "1.15\u00d7"}};
+  for (const auto& c : cases) EXPECT_EQ(speed_text(c.speed), c.text) << c.speed;
+}
+
 }  // namespace
 }  // namespace murattal

@@ -14,6 +14,8 @@ int key_code(SDL_Keycode sym) {
     case SDLK_AUDIOPLAY: return kKeyMediaPlay;
     case SDLK_AUDIONEXT: return kKeyMediaNext;
     case SDLK_AUDIOPREV: return kKeyMediaPrev;
+    case SDLK_LEFT: return kKeyLeft;
+    case SDLK_RIGHT: return kKeyRight;
     default: return static_cast<int>(sym);
   }
 }

@@ -249,7 +249,7 @@ void SimPlatform::message_ok() { events_.push_back({.kind = Event::message_ok});
 
 void SimPlatform::press_key(int code) {
   key_down(code);
-  if (code == kKeySpace) type(" ");
+  if (code >= kKeySpace && code < 0x7f) type(std::string(1, static_cast<char>(code)));
   key_up(code);
 }
 

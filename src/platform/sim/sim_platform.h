@@ -175,8 +175,8 @@ class SimPlatform : public Platform {
   void type(const std::string& text);
   void key_down(int code, bool repeat = false);
   void key_up(int code);
-  // A key pressed and released; Space also types a space, as a desktop keyboard
-  // does (the text is dropped while the keyboard is down).
+  // A key pressed and released; a printable key (Space, `]`, `t`) also types its
+  // character, as a desktop keyboard does (the text is dropped while the keyboard is down).
   void press_key(int code);
   // The user's OK on the message dialog: closes the message on screen.
   void message_ok();
