@@ -21,6 +21,8 @@ constexpr Box kContinuousBox{470, kRowTop, 700, kRowBottom};
 constexpr float kIconRoom = 58;  // a chip's icon stands in its last 58 units
 constexpr float kLabelScale = 0.6f, kTimeScale = 0.6f, kEdge = 22;
 constexpr Color kOnColor{232, 194, 122};  // the gold of the controls' on look
+constexpr Color kPanelColor{11, 22, 48};  // the art's night blue, opaque over the texts it covers
+constexpr float kPanelEdgeAlpha = 0.4f;
 
 // The presets panel over the song's name and group, one chip per preset.
 constexpr Box kPanel{14, 905, 706, 995};
@@ -88,7 +90,8 @@ void listening_row(Ui& ui) {
 void speed_presets(Ui& ui) {
   MainApp& m = ui.m;
   if (m.speed_presets == 0) return;
-  ui.draw.roundrect(kPanel.x1, kPanel.y1, kPanel.x2, kPanel.y2, kBlack, 0.95f);
+  ui.draw.roundrect(kPanel.x1, kPanel.y1, kPanel.x2, kPanel.y2, kPanelColor);
+  ui.draw.roundrect(kPanel.x1, kPanel.y1, kPanel.x2, kPanel.y2, kOnColor, kPanelEdgeAlpha, true);
   for (std::size_t k = 0; k < kSpeedPresets.size(); ++k) {
     const double preset = kSpeedPresets[k];
     const float x = kPresetFirstX + kPresetPitch * static_cast<float>(k);

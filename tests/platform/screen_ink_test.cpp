@@ -77,7 +77,8 @@ TEST(ScreenInk, PlayerTimesAtFullSizeStayClearOfTheBarTheKnobAndTheEdges) {
     const int name_top = canvas.ink(d, name)[1];
     int times = 0;
     for (const DrawItem& t : d.items()) {
-      if (t.op != DrawItem::Op::text || t.font != FontId::number || t.y < 700) continue;  // not the clock
+      // Neither the clock above nor the listening row's speed below.
+      if (t.op != DrawItem::Op::text || t.font != FontId::number || t.y < 700 || t.y > 800) continue;
       ++times;
       const auto box = canvas.ink(d, &t);
       SCOPED_TRACE(t.text);
