@@ -58,9 +58,15 @@ void sleep_chip(Ui& ui) {
   const bool on = mode != SleepMode::off;
   const bool tap = chip(ui, "sleep_spr", kSleepBox, on, mode == SleepMode::end_of_track ? t.end_of_sura_title : t.sleep_title,
                         FontId::text);
-  if (const auto left = sleep_seconds_left(pb))
+  if (const auto left = sleep_seconds_left(pb)) {
     ui.draw.text(get_realtimer(std::ceil(*left) * kFrameRate, kFrameRate), kSleepBox.x1 + kEdge, middle(kSleepBox),
                  HAlign::left, VAlign::middle, kTimeScale, kTimeScale, kOnColor, 1, FontId::number);
+    // While the timer counts, its whole seconds turn every second of the clock.
+    if (pb.track_open && ui.m.pause == 0) {
+      const long into_second = pb.sleep_frames % kFrameRate;
+      ui.draw.changes_within(into_second == 0 ? long{kFrameRate} : into_second);
+    }
+  }
   if (tap || ui.keyboard.pressed(Key::sleep)) playback_cycle_sleep(playback(ui));
 }
 

@@ -602,5 +602,23 @@ TEST(PlayerListening, PausedWithTheSleepTimerRunningEveryFrameIsTheSame) {
   EXPECT_NE(find_text(p.h.app.draw_list(), "14:59"), nullptr);
 }
 
+// A window that sleeps until its picture next changes wakes for each second of
+// the sleep timer, even when the slowed times and bar turn later.
+TEST(PlayerListening, TheSleepTimersSecondsBoundHowLongAFrameHolds) {
+  Player p(12);
+  p.with_length(3600);
+  playback_set_speed(p.h.app.playback(p.m()), 0.5);
+  p.h.sim.press_key('t');
+  p.h.frames(41);
+  p.h.sim.audio().set_track_position(100.05);  // the times turn 0.95 s of the recording on: 1.9 s
+  p.h.frames(1);
+  const long left = p.m().playback.sleep_frames;
+  ASSERT_GT(left, 0);
+  EXPECT_LE(p.h.app.draw_list().holds_for(), left % kFrameRate == 0 ? kFrameRate : left % kFrameRate);
+  p.h.tap(352, 1060);  // paused: the timer waits and holds nothing back
+  p.h.frames(1);
+  EXPECT_GT(p.h.app.draw_list().holds_for(), 1000);
+}
+
 }  // namespace
 }  // namespace murattal::testing
