@@ -1,22 +1,34 @@
 // The real window under a display (bench/window_bench.sh starts a virtual one),
-// beside window_ref, an empty SDL loop presenting every frame with vsync, run in
-// the same session: CPU idle on the main menu and while its pulse animates, peak
-// RSS, process start to the first presented frame, and the window's renderer on
-// the main-menu draw list against an empty list (with a third argument of 0, the
-// renderer's figures alone).
+// beside two references run in the same session: window_ref presenting every
+// frame with vsync, and window_ref waiting for events as a native toolkit's idle
+// window does. CPU and wakeups (context switches over all threads) on each idle
+// screen (main menu, settings, all songs at rest, the player paused; the pointer
+// in the window away from every control), and for context with the pulse under
+// the pointer, a track playing and a download running; then peak RSS, process
+// start to the first presented frame, and the window's renderer on the main-menu
+// draw list against an empty list (with a third argument of 0, the renderer's
+// figures alone).
 #include <SDL.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -45,12 +57,16 @@ double median(std::vector<double> v) {
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void print(const char* name, double ours, double ref, const char* unit) {
-  std::printf("bench %s ours=%.4g ref=%.4g ratio=%.3f  (%s)\n", name, ours, ref, ref > 0 ? ours / ref : 0.0, unit);
+// A reference of 0 (the waiting loop's CPU) gives an infinite ratio, or 1 when
+// ours is 0 too.
+void print(const std::string& name, double ours, double ref, const std::string& unit) {
+  const double ratio = ref > 0 ? ours / ref : (ours > 0 ? INFINITY : 1.0);
+  std::printf("bench %s ours=%.4g ref=%.4g ratio=%.3g  (%s)\n", name.c_str(), ours, ref, ratio, unit.c_str());
   std::fflush(stdout);
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::string& preload = {}) {
+  std::fflush(stdout);
   const pid_t pid = fork();
   if (pid == 0) {
     if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
@@ -64,16 +80,36 @@ pid_t spawn(const std::vector<std::string>& args, const std::string& preload = {
   return pid;
 }
 
-// CPU time of every thread of the process, in seconds (scheduler clock, ns).
-double cpu_seconds(pid_t pid) {
+// The sum over every thread of the process of what `read` takes from its file
+// in /proc/PID/task/TID.
+template <class Read>
+double over_threads(pid_t pid, const char* file, Read read) {
   double total = 0;
   std::error_code ec;
   for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / "schedstat");
-    double ns = 0;
-    if (in >> ns) total += ns / 1e9;
+    std::ifstream in(task.path() / file);
+    total += read(in);
   }
   return total;
+}
+
+// CPU time of every thread of the process, in seconds (scheduler clock, ns).
+double cpu_seconds(pid_t pid) {
+  return over_threads(pid, "schedstat", [](std::istream& in) {
+    double ns = 0;
+    return in >> ns ? ns / 1e9 : 0.0;
+  });
+}
+
+// Context switches of every thread so far: each is a wakeup, a thread that ran
+// again after it had slept (or had been made to wait).
+double context_switches(pid_t pid) {
+  return over_threads(pid, "status", [](std::istream& in) {
+    double n = 0;
+    for (std::string line; std::getline(in, line);)
+      if (line.find("ctxt_switches:") != std::string::npos) n += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
+    return n;
+  });
 }
 
 // Peak resident set of the process so far, in MB.
@@ -85,14 +121,18 @@ double peak_rss_mb(pid_t pid) {
   return 0;
 }
 
-// Cores used by the process over the next `seconds`.
-double cores_over(pid_t pid, double seconds) {
-  const double c0 = cpu_seconds(pid);
+// What a process uses while it is left alone, per second of wall time.
+struct Use {
+  double cores = 0, wakeups = 0;
+};
+
+Use use_over(pid_t pid, double seconds) {
+  const double c0 = cpu_seconds(pid), w0 = context_switches(pid);
   const auto t0 = Clock::now();
   sleep_s(seconds);
-  const double c1 = cpu_seconds(pid);
-  const std::chrono::duration<double> wall = Clock::now() - t0;
-  return (c1 - c0) / wall.count();
+  const double c1 = cpu_seconds(pid), w1 = context_switches(pid);
+  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+  return {(c1 - c0) / wall, (w1 - w0) / wall};
 }
 
 void stop(pid_t pid) {
@@ -116,27 +156,118 @@ std::string run_output(const std::string& command) {
   return out;
 }
 
-void move_pointer(int x, int y) {
-  std::system(("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y)).c_str());
-}
+void xdotool(const std::string& args) { std::system(("xdotool " + args + " >/dev/null 2>&1").c_str()); }
 
-// The screen position of canvas point (cx, cy) in the window named title, from
-// its geometry; false when the window is not found.
-bool canvas_on_screen(const std::string& title, float cx, float cy, int& x, int& y) {
-  std::istringstream in(run_output("xdotool search --name '^" + title + "$' getwindowgeometry --shell 2>/dev/null"));
-  int wx = -1, wy = -1, ww = 0, wh = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind("X=", 0) == 0) wx = std::atoi(line.c_str() + 2);
-    if (line.rfind("Y=", 0) == 0) wy = std::atoi(line.c_str() + 2);
-    if (line.rfind("WIDTH=", 0) == 0) ww = std::atoi(line.c_str() + 6);
-    if (line.rfind("HEIGHT=", 0) == 0) wh = std::atoi(line.c_str() + 7);
+// The app's window as the pointer reaches it: where a canvas point lies on the
+// screen, from the window's geometry once it shows.
+class AppWindow {
+ public:
+  // Waits up to 10 s for the process's visible window.
+  static std::optional<AppWindow> of(pid_t pid) {
+    for (int k = 0; k < 100; ++k) {
+      std::istringstream ids(run_output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null"));
+      std::string id;
+      if (std::getline(ids, id) && !id.empty()) {
+        std::istringstream in(run_output("xdotool getwindowgeometry --shell " + id + " 2>/dev/null"));
+        AppWindow w;
+        std::string line;
+        int ww = 0, wh = 0;
+        while (std::getline(in, line)) {
+          if (line.rfind("X=", 0) == 0) w.x_ = std::atoi(line.c_str() + 2);
+          if (line.rfind("Y=", 0) == 0) w.y_ = std::atoi(line.c_str() + 2);
+          if (line.rfind("WIDTH=", 0) == 0) ww = std::atoi(line.c_str() + 6);
+          if (line.rfind("HEIGHT=", 0) == 0) wh = std::atoi(line.c_str() + 7);
+        }
+        if (ww > 0 && wh > 0) {
+          w.box_ = fit_canvas(ww, wh);
+          return w;
+        }
+      }
+      sleep_s(0.1);
+    }
+    return std::nullopt;
   }
-  if (wx < 0 || ww <= 0) return false;
-  const Letterbox box = fit_canvas(ww, wh);
-  x = wx + static_cast<int>(box.offset_x + cx * box.scale);
-  y = wy + static_cast<int>(box.offset_y + cy * box.scale);
-  return true;
+  void move(float cx, float cy) const { xdotool("mousemove " + at(cx, cy)); }
+  void tap(float cx, float cy) const { xdotool("mousemove " + at(cx, cy) + " click 1"); }
+  static void key(const char* name) { xdotool(std::string("key ") + name); }
+
+ private:
+  std::string at(float cx, float cy) const {
+    return std::to_string(x_ + static_cast<int>(box_.offset_x + cx * box_.scale)) + " " +
+           std::to_string(y_ + static_cast<int>(box_.offset_y + cy * box_.scale));
+  }
+  int x_ = 0, y_ = 0;
+  Letterbox box_{};
+};
+
+// A download server on 127.0.0.1 that answers every request with a large
+// archive sent at about 3 MB/s, so a download runs as long as the benchmark
+// watches it. It stops with the benchmark, and every answer within a minute.
+class SlowServer {
+ public:
+  SlowServer() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::listen(listener_, 4) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SlowServer() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    if (listener_ >= 0) ::close(listener_);
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+
+ private:
+  void serve() {
+    while (!stop_) {
+      pollfd p{listener_, POLLIN, 0};
+      if (::poll(&p, 1, 100) != 1) continue;
+      const int c = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (c < 0) continue;
+      answer(c);
+      ::close(c);
+    }
+  }
+  void answer(int c) {
+    char request[4096];
+    pollfd p{c, POLLIN, 0};
+    if (::poll(&p, 1, 2000) != 1 || ::recv(c, request, sizeof request, 0) <= 0) return;
+    const std::string head =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 1000000000\r\nConnection: close\r\n\r\n";
+    if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
+    const std::vector<char> chunk(64 * 1024, 0);
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (!stop_ && Clock::now() < until) {
+      pollfd out{c, POLLOUT, 0};
+      if (::poll(&out, 1, 100) == 1 && ::send(c, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+          errno != EAGAIN)
+        return;
+      sleep_s(0.02);
+    }
+  }
+
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// A five-minute recording, as long as a middling sura: a quiet tone from sox,
+// encoded by oggenc. False when either is missing.
+bool make_track(const fs::path& ogg) {
+  const fs::path wav = ogg.parent_path() / "track.wav";
+  const std::string make = "sox -n -r 22050 -c 1 -b 16 '" + wav.string() + "' synth 300 sine 220 gain -20 2>/dev/null && oggenc -Q -q 0 -o '" +
+                           ogg.string() + "' '" + wav.string() + "' 2>/dev/null";
+  const bool ok = std::system(make.c_str()) == 0;
+  fs::remove(wav);
+  return ok && fs::exists(ogg);
 }
 
 // Seconds from fork to the first presented frame, where the preloaded shim ends the process.
@@ -148,6 +279,73 @@ double start_to_present(const std::vector<std::string>& args, const std::string&
   const std::chrono::duration<double> d = Clock::now() - t0;
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::fprintf(stderr, "window_bench: %s failed\n", args[0].c_str());
   return d.count();
+}
+
+// The app's states in the order one round walks through them: how each is
+// reached from the one before, and how long it settles before it is measured.
+struct Phase {
+  const char* name;  // printed as window_<name>_cpu, window_<name>_wakeups
+  const char* label;
+  bool idle;  // an idle screen: held to the goal
+  void (*enter)(const AppWindow& w);
+  double settle;  // seconds
+};
+
+constexpr double kMeasureSeconds = 3;
+constexpr double kIdleWakeups = 2;   // per second, over all threads
+constexpr double kIdleShare = 0.01;  // of the vsync loop's CPU
+
+// The pointer rests in the window, on no control of any screen.
+void away(const AppWindow& w) { w.move(10, 1250); }
+
+constexpr Phase kPhases[] = {
+    {"idle_main", "main menu", true, [](const AppWindow& w) { away(w); }, 1},
+    {"pulse", "main menu, the pointer on a list button, whose icon pulses", false,
+     [](const AppWindow& w) { w.move(350, 435); }, 0.5},
+    {"idle_settings", "settings", true,
+     [](const AppWindow& w) {
+       w.tap(575, 1200);
+       away(w);
+     },
+     1},
+    {"idle_all_songs", "all songs at rest", true,
+     [](const AppWindow& w) {
+       AppWindow::key("Escape");
+       sleep_s(0.5);
+       w.tap(300, 400);
+       away(w);
+     },
+     1.5},
+    {"playing", "the player, a five-minute track playing", false,
+     [](const AppWindow& w) {
+       w.tap(360, 396);
+       away(w);
+     },
+     1},
+    {"idle_player_paused", "the player, paused", true,
+     [](const AppWindow& w) {
+       w.tap(352, 1060);
+       away(w);
+     },
+     1},
+    // Back on the list, the second (grey) row's group; its request follows in 2 s.
+    {"download", "the all-songs list with a download running at 3 MB/s", false,
+     [](const AppWindow& w) {
+       AppWindow::key("Escape");
+       sleep_s(0.5);
+       w.tap(360, 536);
+       away(w);
+     },
+     3},
+};
+
+Use median_use(const std::vector<Use>& uses) {
+  std::vector<double> cores, wakeups;
+  for (const Use& u : uses) {
+    cores.push_back(u.cores);
+    wakeups.push_back(u.wakeups);
+  }
+  return {median(cores), median(wakeups)};
 }
 
 using bench::frames;
@@ -252,32 +450,62 @@ int main(int argc, char** argv) {
     fs::remove_all(dir);
     return 0;
   }
-  std::vector<double> idle, anim, ref_cpu, rss, ref_rss;
+  const fs::path track = dir / "track.ogg";
+  if (!make_track(track)) {
+    std::fprintf(stderr, "window_bench: sox and oggenc could not make the track the player plays\n");
+    return 1;
+  }
+  const SlowServer server;
+  std::vector<std::vector<Use>> phases(std::size(kPhases));
+  std::vector<Use> vsync_loop, waiting_loop;
+  std::vector<double> rss, ref_rss;
   for (int r = 0; r < rounds; ++r) {
     const fs::path work = dir / ("work" + std::to_string(r));
-    const pid_t app = spawn({binary, "--workdir", work.string()});
-    sleep_s(4);  // the splash, then the main menu
-    move_pointer(0, 0);
-    sleep_s(0.5);
-    idle.push_back(cores_over(app, 4));
-    int x = 0, y = 0;
-    if (canvas_on_screen("murattal", 350, 435, x, y)) {  // the first list button
-      move_pointer(x, y);
-      sleep_s(0.5);
-      anim.push_back(cores_over(app, 4));
-    } else {
-      std::fprintf(stderr, "window_bench: the app's window was not found\n");
+    fs::create_directories(work / "part1");
+    fs::copy_file(track, work / "part1" / "001.ogg");  // the first song of the list
+    const pid_t app = spawn({binary, "--workdir", work.string(), "--server", server.url()});
+    const std::optional<AppWindow> window = AppWindow::of(app);
+    if (!window) {
+      std::fprintf(stderr, "window_bench: the app's window did not show\n");
+      stop(app);
+      return 1;
     }
-    move_pointer(0, 0);
-    rss.push_back(peak_rss_mb(app));
+    sleep_s(4);  // the splash, then the main menu
+    for (std::size_t k = 0; k < std::size(kPhases); ++k) {
+      kPhases[k].enter(*window);
+      sleep_s(kPhases[k].settle);
+      phases[k].push_back(use_over(app, kMeasureSeconds));
+      if (kPhases[k].name == std::string_view("pulse")) rss.push_back(peak_rss_mb(app));
+    }
     stop(app);
 
     const pid_t loop = spawn({ref});
     sleep_s(1.5);
-    ref_cpu.push_back(cores_over(loop, 4));
+    vsync_loop.push_back(use_over(loop, kMeasureSeconds));
     ref_rss.push_back(peak_rss_mb(loop));
     stop(loop);
+    const pid_t waiting = spawn({ref, "0", "wait"});
+    sleep_s(1.5);
+    waiting_loop.push_back(use_over(waiting, kMeasureSeconds));
+    stop(waiting);
   }
+  const Use vsync = median_use(vsync_loop), wait = median_use(waiting_loop);
+  std::string met, missed;
+  for (std::size_t k = 0; k < std::size(kPhases); ++k) {
+    const Phase& p = kPhases[k];
+    const Use u = median_use(phases[k]);
+    const std::string name = std::string("window_") + p.name;
+    print(name + "_cpu", u.cores, vsync.cores, std::string("cores: ") + p.label + " vs the vsync loop");
+    print(name + "_wakeups", u.wakeups, vsync.wakeups,
+          std::string("wakeups/s over all threads: ") + p.label + " vs the vsync loop");
+    print(name + "_cpu_vs_waiting", u.cores, wait.cores, "cores vs an SDL loop waiting for events");
+    print(name + "_wakeups_vs_waiting", u.wakeups, wait.wakeups, "wakeups/s vs an SDL loop waiting for events");
+    if (!p.idle) continue;
+    const bool ok = u.wakeups <= kIdleWakeups && u.cores <= kIdleShare * vsync.cores;
+    (ok ? met : missed) += std::string(" ") + p.name;
+  }
+  std::printf("  idle goal, at most %g wakeups/s and %gx the vsync loop's CPU: met by%s; missed by%s\n", kIdleWakeups,
+              kIdleShare, met.empty() ? " none" : met.c_str(), missed.empty() ? " none" : missed.c_str());
   // The empty window again, drawing in software as the app does: no GL context.
   std::vector<double> soft_rss;
   for (int r = 0; r < rounds; ++r) {
@@ -286,9 +514,7 @@ int main(int argc, char** argv) {
     soft_rss.push_back(peak_rss_mb(loop));
     stop(loop);
   }
-  print("window_idle_cpu", median(idle), median(ref_cpu), "cores: main menu, pointer away vs empty vsync loop");
-  print("window_anim_cpu", median(anim), median(ref_cpu), "cores: pulse under the pointer vs empty vsync loop");
-  print("window_peak_rss", median(rss), median(ref_rss), "MB: peak resident set vs empty SDL window");
+  print("window_peak_rss", median(rss), median(ref_rss), "MB: peak resident set on the main menu vs empty SDL window");
   std::printf("  against an empty window on the software renderer: %.4g MB, ratio %.3f\n", median(soft_rss),
               median(soft_rss) > 0 ? median(rss) / median(soft_rss) : 0.0);
 
