@@ -110,6 +110,9 @@ int run_headless_script(std::istream& script, const HeadlessOptions& options,
       return 1;
     }
   }
+  // The end of the script closes the app as the window's end does.
+  session.app.close();
+  for (const auto& notice : session.take_notice_lines()) err << notice << '\n';
   return 0;
 }
 

@@ -620,5 +620,19 @@ TEST(PlayerListening, TheSleepTimersSecondsBoundHowLongAFrameHolds) {
   EXPECT_GT(p.h.app.draw_list().holds_for(), 1000);
 }
 
+// The end of a headless script closes the app as the window's exit does.
+TEST(PlayerResume, TheEndOfAHeadlessScriptKeepsThePlace) {
+  TempFolder dir;
+  fs::create_directories(dir.path() / "part1");
+  fs::copy_file(fixture("two_seconds.ogg"), dir.path() / "part1/001.ogg");
+  HeadlessOptions o;
+  o.workdir = dir.path();
+  const ScriptRun played = run_script("frames 161\ntap 300 400\nframes 60\ntap 360 396\naudio-length 600\n"
+                                      "frames 5\naudio-pos 200\n", o);
+  ASSERT_EQ(played.status, 0) << played.err;
+  const ScriptRun again = run_script("frames 161\nexpect globals.resume_positions [[\"part1/001.ogg\", 200, 600]]\n", o);
+  EXPECT_EQ(again.status, 0) << again.err;
+}
+
 }  // namespace
 }  // namespace murattal::testing
