@@ -168,7 +168,9 @@ json dump_app(const App& app, SimPlatform& sim) {
                 {"paused", a.paused()},
                 {"path", a.path()},
                 {"position", a.track_position()},
-                {"length", a.track_length()}};
+                {"length", a.track_length()},
+                {"speed", a.speed()},
+                {"volume", a.volume()}};
   j["sleep"] = dump_sleep(app.main ? app.main->playback : PlaybackState{});
   j["sdk"] = {{"calls", sim.sdk().calls}};
   j["draw"] = dump_draw_list(app.draw_list());

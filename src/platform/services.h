@@ -59,34 +59,37 @@ class Keyboard {
   virtual bool pressed(Key k) const = 0;
 };
 
-// The platform's streaming audio: one stream per song file, decoded as it plays.
-// Handles are small integers; -1 stands for none.
-class StreamAudio {
- public:
-  virtual ~StreamAudio() = default;
-  virtual int create(const std::string& path) = 0;  // -1 when the file cannot be opened
-  virtual void release(int snd) = 0;
-  virtual int play(int snd) = 0;  // once, priority 0, no loop; the playing instance or -1
-  virtual void stop_all() = 0;
-  virtual void pause(int snd) = 0;
-  virtual void resume(int snd) = 0;
-  virtual double position(int instance) = 0;  // seconds
-  virtual void set_position(int instance, double seconds) = 0;
-  virtual double length(int snd) = 0;  // seconds, 0 when unknown
-};
+// The pace playback can take, as a factor of the recording's own.
+inline constexpr double kSlowestSpeed = 0.5, kFastestSpeed = 2;
 
-// The native media player of Android; every question may have no value.
-class NativePlayer {
+// Song playback, one track at a time, streamed from its file as it plays; a
+// chained file (recordings joined end to end) is one track. Times are seconds of
+// the recording's own time, whatever the speed. Holding no track, every question
+// answers 0 or false and every action does nothing.
+class Playback {
  public:
-  virtual ~NativePlayer() = default;
-  virtual void play(const std::string& path) = 0;
+  virtual ~Playback() = default;
+  // Loads the file in place of any track held (playing, paused or ended), at its
+  // start and not yet playing. Gives the track's number (0, 1, 2, ... in the order
+  // opened), or -1 when the file cannot be decoded, and then holds no track.
+  virtual int open(const std::string& path) = 0;
+  // Plays from its place a track just opened, stopped or paused; one that ended, from its start.
+  virtual void play() = 0;
+  virtual void pause() = 0;   // a playing track holds its place
+  virtual void resume() = 0;  // a paused track plays on
+  // Silence, back at the start; the length stays known, and only play moves it on.
   virtual void stop() = 0;
-  virtual void pause() = 0;
-  virtual void resume() = 0;
+  // To `seconds` within [0, length]; a track that ended plays on from there. Nothing while stopped.
   virtual void seek(double seconds) = 0;
-  virtual std::optional<double> is_playing() = 0;
-  virtual std::optional<double> length() = 0;
-  virtual std::optional<double> position() = 0;
+  virtual double position() const = 0;  // 0 while stopped, the length once ended
+  virtual double length() const = 0;
+  virtual bool playing() const = 0;  // started, and neither stopped nor ended (paused or not)
+  virtual bool paused() const = 0;
+  virtual bool ended() const = 0;    // played to its end
+  // The pace, kSlowestSpeed to kFastestSpeed with the pitch kept, and the volume,
+  // 0 to 1; both hold for every track until changed.
+  virtual void set_speed(double factor) = 0;
+  virtual void set_volume(double gain) = 0;
 };
 
 // The advertising SDK with its consent flow. Reports come back as engine events.
@@ -251,8 +254,7 @@ class Platform {
   virtual MediaControls& media_controls() = 0;
   virtual const TouchFrame& touch() const = 0;
   virtual Keyboard& keyboard() = 0;
-  virtual StreamAudio& stream_audio() = 0;
-  virtual NativePlayer& native_player() = 0;
+  virtual Playback& playback() = 0;
   virtual AdSdk& ad_sdk() = 0;
   virtual Tracking& tracking() = 0;
   virtual Http& http() = 0;

@@ -7,75 +7,53 @@ bool native(const Platform& p) { return p.os() == OsType::android; }
 }  // namespace
 
 void e_play(Platform& p, AudioHandles& h, FrameTimers& timers, const std::string& path) {
+  Playback& audio = p.playback();
   if (native(p)) {
+    // The native player starts the new file whatever it held, so it stops first
+    // only while it plays.
     if (e_is_playing(p)) e_stop(p);
-    p.native_player().play(path);
+    if (audio.open(path) >= 0) audio.play();
   } else {
     e_stop(p);
-    StreamAudio& audio = p.stream_audio();
-    if (h.snd >= 0) audio.release(h.snd);  // one stream open at a time
-    h.snd = audio.create(path);
-    h.a = audio.play(h.snd);
+    h.snd = audio.open(path);
+    h.a = h.snd;
+    audio.play();
   }
   timers.set(FrameTimers::kTrackLength, kLengthDelayFrames);
 }
 
-void e_stop(Platform& p) {
-  if (native(p))
-    p.native_player().stop();
-  else
-    p.stream_audio().stop_all();
-}
+void e_stop(Platform& p) { p.playback().stop(); }
 
 void e_pause(Platform& p) {
-  if (native(p)) p.native_player().pause();
+  if (native(p)) pause_track(p);
 }
 
 void e_resume(Platform& p) {
-  if (native(p)) p.native_player().resume();
+  if (native(p)) resume_track(p);
 }
 
 void e_set_positions(Platform& p, double seconds) {
-  if (native(p)) p.native_player().seek(seconds);
+  if (native(p)) set_track_position(p, seconds);
 }
 
-double e_get_positions(Platform& p) {
-  return native(p) ? p.native_player().position().value_or(0) : 0;
-}
+double e_get_positions(Platform& p) { return native(p) ? track_position(p) : 0; }
 
-bool e_is_playing(Platform& p) {
-  return native(p) && p.native_player().is_playing().value_or(0) != 0;
-}
+bool e_is_playing(Platform& p) { return native(p) && p.playback().playing() && !p.playback().paused(); }
 
-double e_length(Platform& p) { return native(p) ? p.native_player().length().value_or(0) : 0; }
+double e_length(Platform& p) { return native(p) ? track_length(p) : 0; }
 
-double track_length(Platform& p, const AudioHandles& h) {
-  return native(p) ? e_length(p) : p.stream_audio().length(h.snd);
-}
+double track_length(Platform& p) { return p.playback().length(); }
 
-double track_position(Platform& p, const AudioHandles& h) {
-  return native(p) ? e_get_positions(p) : p.stream_audio().position(h.a);
-}
+double track_position(Platform& p) { return p.playback().position(); }
 
-void set_track_position(Platform& p, const AudioHandles& h, double seconds) {
-  if (native(p))
-    e_set_positions(p, seconds);
-  else
-    p.stream_audio().set_position(h.a, seconds);
-}
+void set_track_position(Platform& p, double seconds) { p.playback().seek(seconds); }
 
-void pause_track(Platform& p, const AudioHandles& h) {
-  if (native(p))
-    e_pause(p);
-  else
-    p.stream_audio().pause(h.snd);
-}
+void pause_track(Platform& p) { p.playback().pause(); }
 
-void resume_track(Platform& p, const AudioHandles& h) {
-  if (native(p))
-    e_resume(p);
-  else
-    p.stream_audio().resume(h.snd);
-}
+void resume_track(Platform& p) { p.playback().resume(); }
+
+void set_track_speed(Platform& p, double factor) { p.playback().set_speed(factor); }
+
+void set_track_volume(Platform& p, double gain) { p.playback().set_volume(gain); }
 
 }  // namespace murattal

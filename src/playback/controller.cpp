@@ -38,7 +38,7 @@ Range track_range(PlaybackScope s) {
 
 double track_length_now(PlaybackScope s) {
   // Before frame timer 0 has read it, the stream knows its length already.
-  return s.m.length > 0 ? s.m.length : track_length(s.platform, s.m.audio);
+  return s.m.length > 0 ? s.m.length : track_length(s.platform);
 }
 
 // Keeps where the open song stands, for the next time it is opened.
@@ -68,14 +68,20 @@ void start_song(PlaybackScope s, int song) {
   state(s).resume_save_frames = 0;
   if (const auto place = resume_place(s.g, path_of(s, song))) {
     const double start = resume_start(*place);
-    if (start > 0) set_track_position(s.platform, m.audio, start);
+    if (start > 0) set_track_position(s.platform, start);
   }
 }
 
-void sleep_off(PlaybackState& pb) {
+void set_volume(PlaybackScope s, double volume) {
+  state(s).volume = volume;
+  set_track_volume(s.platform, volume);
+}
+
+void sleep_off(PlaybackScope s) {
+  PlaybackState& pb = state(s);
   pb.sleep_step = 0;
   pb.sleep_frames = -1;
-  pb.volume = 1;
+  set_volume(s, 1);
 }
 
 // Continuous play: the next song of the range with its file present, without
@@ -94,9 +100,9 @@ PlaybackResult end_of_track(PlaybackScope s) {
   PlaybackState& pb = state(s);
   keep_place(s, 0);
   if (sleep_mode(pb) == SleepMode::end_of_track) {
-    sleep_off(pb);
+    sleep_off(s);
   } else if (s.m.audio_repeat != 0) {
-    set_track_position(s.platform, s.m.audio, 0);
+    set_track_position(s.platform, 0);
     return PlaybackResult::none;
   } else if (pb.continuous != 0) {
     if (const auto next = next_present_song(s)) {
@@ -115,12 +121,12 @@ void sleep_countdown(PlaybackScope s) {
   PlaybackState& pb = state(s);
   if (pb.sleep_frames <= 0) return;
   --pb.sleep_frames;
-  pb.volume = std::min(1.0, static_cast<double>(pb.sleep_frames) / kSleepFadeFrames);
+  set_volume(s, std::min(1.0, static_cast<double>(pb.sleep_frames) / kSleepFadeFrames));
   if (pb.sleep_frames > 0) return;
   s.m.pause = 1;
-  pause_track(s.platform, s.m.audio);
+  pause_track(s.platform);
   keep_place(s);
-  sleep_off(pb);
+  sleep_off(s);
 }
 
 }  // namespace
@@ -149,6 +155,8 @@ bool song_present(const Globals& g, const std::filesystem::path& dir, int song) 
 void playback_create(PlaybackScope s) {
   state(s).speed = read_speed(s.workdir);
   state(s).continuous = read_continuous(s.workdir);
+  set_track_speed(s.platform, state(s).speed);
+  set_track_volume(s.platform, state(s).volume);
 }
 
 void playback_open(PlaybackScope s, int song) {
@@ -183,23 +191,23 @@ bool playback_toggle_pause(PlaybackScope s) {
   MainApp& m = s.m;
   m.pause = m.pause != 0 ? 0 : 1;
   if (m.pause != 0) {
-    pause_track(s.platform, m.audio);
+    pause_track(s.platform);
     keep_place(s);
   } else {
-    resume_track(s.platform, m.audio);
+    resume_track(s.platform);
   }
   return m.pause != 0;
 }
 
 void playback_seek_fraction(PlaybackScope s, double fraction) {
   const double length = s.m.length;
-  set_track_position(s.platform, s.m.audio, length > 0 ? std::max(0.0, fraction * length) : 0.0);
+  set_track_position(s.platform, length > 0 ? std::max(0.0, fraction * length) : 0.0);
 }
 
 void playback_seek_by(PlaybackScope s, double seconds) {
   double target = std::max(0.0, playback_position(s) + seconds);
   if (s.m.length > 0) target = std::min(target, s.m.length);
-  set_track_position(s.platform, s.m.audio, target);
+  set_track_position(s.platform, target);
 }
 
 void playback_stop(PlaybackScope s) {
@@ -218,6 +226,7 @@ void playback_set_speed(PlaybackScope s, double speed) {
   const double next = nearest_speed(speed);
   if (next == pb.speed) return;
   pb.speed = next;
+  set_track_speed(s.platform, next);
   write_speed(s.workdir, next);
 }
 
@@ -228,7 +237,7 @@ void playback_step_speed(PlaybackScope s, int steps) {
 void playback_cycle_sleep(PlaybackScope s) {
   PlaybackState& pb = state(s);
   const int step = (pb.sleep_step + 1) % static_cast<int>(kSleepCycle.size());
-  sleep_off(pb);
+  sleep_off(s);
   pb.sleep_step = step;
   const SleepStep& chosen = kSleepCycle[static_cast<std::size_t>(step)];
   if (chosen.mode == SleepMode::minutes) pb.sleep_frames = chosen.minutes * kSecondsPerMinute * kFrameRate;
@@ -240,9 +249,9 @@ void playback_toggle_continuous(PlaybackScope s) {
   write_continuous(s.workdir, pb.continuous);
 }
 
-double playback_position(PlaybackScope s) { return track_position(s.platform, s.m.audio); }
+double playback_position(PlaybackScope s) { return track_position(s.platform); }
 
-void playback_read_length(PlaybackScope s) { s.m.length = track_length(s.platform, s.m.audio); }
+void playback_read_length(PlaybackScope s) { s.m.length = track_length(s.platform); }
 
 PlaybackResult playback_frame(PlaybackScope s) {
   MainApp& m = s.m;

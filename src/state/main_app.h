@@ -18,7 +18,8 @@ namespace murattal {
 // The maker's page, opened by the about screen: a build setting.
 inline constexpr std::string_view kMakerPageUrl = MURATTAL_MAKER_PAGE_URL;
 
-// The current stream and its playing instance (streaming back end only).
+// The number of the track opened last, as the stream and its playing instance
+// (off Android only; -1 for none).
 struct AudioHandles {
   int snd = -1;
   int a = -1;

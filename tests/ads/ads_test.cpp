@@ -157,10 +157,11 @@ TEST(AdvertOperations, ResumeAdvertOnlyWhileTheNativePlayerPlays) {
   p.g.PROMO_Initialized = 1;
   p.sim.sdk().answers.openad_loaded = 1;
   EXPECT_EQ(p.calls_of([&] { show_OpenAd_resume(p.g, p.sim); }), (Calls{"openad_loaded"}));
-  p.sim.native_player().play(std::string(MURATTAL_TEST_DIR) + "/fixtures/two_seconds.ogg");
+  p.sim.playback().open(std::string(MURATTAL_TEST_DIR) + "/fixtures/two_seconds.ogg");
+  p.sim.playback().play();
   EXPECT_EQ(p.calls_of([&] { show_OpenAd_resume(p.g, p.sim); }),
             (Calls{"openad_loaded", "ad_showing", "banner_hide", "openad_show"}));
-  p.sim.native_player().pause();
+  p.sim.playback().pause();
   EXPECT_EQ(p.calls_of([&] { show_OpenAd_resume(p.g, p.sim); }), (Calls{"openad_loaded"}));
 }
 

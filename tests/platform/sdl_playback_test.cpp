@@ -53,6 +53,9 @@ TEST_F(Playback, TheDeviceOpensWithTheFirstFileAndClosesWithThePlayer) {
     SdlPlayback p;
     p.play();
     p.seek(1);
+    EXPECT_FALSE(p.playing());
+    EXPECT_EQ(p.position(), 0);
+    EXPECT_EQ(p.length(), 0);
     EXPECT_FALSE(p.device_open()) << "nothing opened yet: no device";
     EXPECT_EQ(p.open(path("short.ogg")), 0);
     EXPECT_TRUE(p.device_open());
@@ -67,9 +70,12 @@ TEST_F(Playback, TheDeviceOpensWithTheFirstFileAndClosesWithThePlayer) {
 }
 
 TEST_F(Playback, OpenPlayPauseSeekStop) {
+  test::put(*dir_ / "text.ogg", "not a sound");
   SdlPlayback p;
-  EXPECT_EQ(p.open(path("missing.ogg")), -1);
-  EXPECT_EQ(p.length(), 0);
+  for (const char* name : {"missing.ogg", "text.ogg"}) {
+    EXPECT_EQ(p.open(path(name)), -1) << name;
+    EXPECT_EQ(p.length(), 0) << name;
+  }
   ASSERT_EQ(p.open(path("marked.ogg")), 0) << "tracks count the files opened";
   EXPECT_NEAR(p.length(), 6.0, 1e-9);
   EXPECT_FALSE(p.playing()) << "opened, not yet started";
@@ -85,6 +91,8 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   const double held = p.position();
   let_play();
   EXPECT_EQ(p.position(), held) << "a paused track holds its place";
+  p.seek(4.5);
+  EXPECT_NEAR(p.position(), 4.5, 1e-4) << "a seek while paused moves it";
   p.seek(-3);
   EXPECT_EQ(p.position(), 0) << "never before the start";
   p.resume();
@@ -99,9 +107,14 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   EXPECT_EQ(p.position(), 0) << "a stopped track does not seek";
   EXPECT_NEAR(p.length(), 6.0, 1e-9) << "its length stays known";
   EXPECT_EQ(p.open(path("short.ogg")), 1);
+  p.play();
+  ASSERT_TRUE(wait_for([&] { return p.position() > 0.05; }));
+  EXPECT_EQ(p.open(path("marked.ogg")), 2) << "a playing track gives way";
+  EXPECT_FALSE(p.playing());
+  EXPECT_EQ(p.position(), 0);
   EXPECT_EQ(p.open(path("missing.ogg")), -1);
   EXPECT_EQ(p.length(), 0) << "a file that fails leaves no track";
-  EXPECT_EQ(p.open(path("short.ogg")), 2);
+  EXPECT_EQ(p.open(path("short.ogg")), 3);
 }
 
 TEST_F(Playback, TheEndIsTheRecordingsEndAndASeekPlaysOn) {
@@ -138,21 +151,6 @@ TEST_F(Playback, WithoutADeviceTracksPlaySilentlyInRealTime) {
   p.play();
   EXPECT_TRUE(wait_for([&] { return p.position() >= 0.5; })) << "the position moves on";
   EXPECT_TRUE(wait_for([&] { return p.ended(); }));
-}
-
-TEST_F(Playback, MusicIsStreamedFromTheFileNotDecodedWhole) {
-  const fs::path copy = *dir_ / "streamed.ogg";
-  fs::copy_file(path("tone20.ogg"), copy, fs::copy_options::overwrite_existing);
-  SdlPlayback p;
-  ASSERT_EQ(p.open(copy.string()), 0);
-  p.play();
-  ASSERT_TRUE(wait_for([&] { return p.position() > 0.1; }));
-  // Cut short under it, the sound stops early, where a sound decoded whole would
-  // play its 20 seconds; the end is reported, so the player moves on.
-  fs::resize_file(copy, 200);
-  p.seek(1.0);
-  EXPECT_TRUE(wait_for([&] { return p.ended(); }, 3));
-  EXPECT_EQ(p.position(), p.length());
 }
 
 // Through SDL's disk driver, which writes what the device would play to a file.

@@ -19,7 +19,7 @@ TEST(AudioAdapter, StreamBackEndPlaysAndLeavesAndroidOnlyCallsInert) {
   EXPECT_EQ(timers.left[FrameTimers::kTrackLength], 5);
   EXPECT_GE(h.snd, 0);
   EXPECT_GE(h.a, 0);
-  EXPECT_NEAR(track_length(sim, h), 2.0, 0.01);
+  EXPECT_NEAR(track_length(sim), 2.0, 0.01);
   // Off Android these have no effect and no result.
   e_pause(sim);
   EXPECT_FALSE(sim.audio().paused());
@@ -30,15 +30,17 @@ TEST(AudioAdapter, StreamBackEndPlaysAndLeavesAndroidOnlyCallsInert) {
   EXPECT_FALSE(sim.audio().playing());
 }
 
-TEST(AudioAdapter, StreamBackEndReleasesThePreviousStream) {
+TEST(AudioAdapter, StreamBackEndReplacesThePreviousStream) {
   SimPlatform sim(OsType::ios, false, 0);
   AudioHandles h;
   FrameTimers timers;
   e_play(sim, h, timers, kTrack);
   const int first = h.snd;
+  sim.audio().advance(1.0);
   e_play(sim, h, timers, kTrack);
   EXPECT_NE(h.snd, first);
-  EXPECT_EQ(sim.stream_audio().play(first), -1);  // released
+  EXPECT_EQ(h.a, h.snd);
+  EXPECT_EQ(track_position(sim), 0) << "one track at a time: the new one from its start";
 }
 
 TEST(AudioAdapter, NativeBackEndRestartsWhateverItHeld) {
@@ -57,7 +59,7 @@ TEST(AudioAdapter, NativeBackEndRestartsWhateverItHeld) {
   EXPECT_EQ(e_get_positions(sim), 0);
   e_set_positions(sim, 1.5);
   EXPECT_EQ(e_get_positions(sim), 1.5);
-  EXPECT_NEAR(track_length(sim, h), 2.0, 0.01);
+  EXPECT_NEAR(track_length(sim), 2.0, 0.01);
 }
 
 TEST(AudioAdapter, UndecodableFilePlaysNothingWithLengthZero) {
@@ -67,9 +69,9 @@ TEST(AudioAdapter, UndecodableFilePlaysNothingWithLengthZero) {
     FrameTimers timers;
     e_play(sim, h, timers, kNotAudio);
     EXPECT_FALSE(sim.audio().playing()) << os_name(os);
-    EXPECT_EQ(track_length(sim, h), 0) << os_name(os);
+    EXPECT_EQ(track_length(sim), 0) << os_name(os);
     e_play(sim, h, timers, "/no/such/file.ogg");
-    EXPECT_EQ(track_length(sim, h), 0) << os_name(os);
+    EXPECT_EQ(track_length(sim), 0) << os_name(os);
   }
 }
 

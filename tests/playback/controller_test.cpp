@@ -71,7 +71,7 @@ struct Rig {
     g = test::with_catalogue();
     resume_load(g, folder);
     m = MainApp{};
-    sim.audio().stop_all();
+    sim.audio().stop();
   }
 
   test::TempDir dir;
@@ -322,6 +322,28 @@ TEST(PlaybackSpeed, StepsWithinItsRangeAndIsReadBackAtTheNextStart) {
   r.m = MainApp{};
   playback_create(r.scope());
   EXPECT_EQ(r.m.playback.speed, 1.3);
+}
+
+// The speed setting and the sleep timer's fade reach the player itself.
+TEST(PlaybackSpeed, ThePlayerTakesTheSpeedAndTheFadingVolume) {
+  Rig r;
+  write_speed(r.folder, 1.5);
+  playback_create(r.scope());
+  EXPECT_EQ(r.sim.audio().speed(), 1.5) << "the saved speed, from the start";
+  r.open(7, 3600);
+  r.frames(5);
+  const double from = r.position();
+  r.frames(kFrameRate);
+  EXPECT_NEAR(r.position() - from, 1.5, 1e-9) << "a second plays a second and a half of the recording";
+  playback_step_speed(r.scope(), -10);
+  EXPECT_EQ(r.sim.audio().speed(), 1);
+
+  playback_cycle_sleep(r.scope());  // 15 minutes
+  r.frames(15 * kMinute - 5 * kFrameRate);
+  EXPECT_EQ(r.sim.audio().volume(), 0.5) << "half way through the fade";
+  r.frames(5 * kFrameRate);
+  EXPECT_TRUE(r.sim.audio().paused());
+  EXPECT_EQ(r.sim.audio().volume(), 1) << "back for the next play";
 }
 
 TEST(PlaybackSeek, KeysSeekFiveSecondsWithinTheTrack) {

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/services.h"
+
 namespace murattal {
 
 namespace {

@@ -20,8 +20,6 @@ class SoundTouch;
 
 namespace murattal {
 
-inline constexpr double kSlowestSpeed = 0.5, kFastestSpeed = 2.0;
-
 // Not thread-safe: the owner serialises calls (the device's lock); position()
 // and ended() alone may be asked from any thread.
 class AudioPipeline {

@@ -10,31 +10,32 @@
 #include <string>
 
 #include "platform/sdl/audio_pipeline.h"
+#include "platform/services.h"
 
 namespace murattal {
 
-class SdlPlayback {
+class SdlPlayback : public Playback {
  public:
   // With open_device false no device is ever opened (a run without sound): no
   // file opens and every question answers 0 or false.
   explicit SdlPlayback(bool open_device = true);
-  ~SdlPlayback();
+  ~SdlPlayback() override;
   SdlPlayback(const SdlPlayback&) = delete;
   SdlPlayback& operator=(const SdlPlayback&) = delete;
 
-  int open(const std::string& path);
-  void play();
-  void stop();
-  void pause();
-  void resume();
-  void seek(double seconds);
-  double position() const;
-  double length() const;
-  bool playing() const;
-  bool paused() const;
-  bool ended() const;
-  void set_speed(double factor);
-  void set_volume(double gain);
+  int open(const std::string& path) override;
+  void play() override;
+  void pause() override;
+  void resume() override;
+  void stop() override;
+  void seek(double seconds) override;
+  double position() const override;
+  double length() const override;
+  bool playing() const override;
+  bool paused() const override;
+  bool ended() const override;
+  void set_speed(double factor) override;
+  void set_volume(double gain) override;
 
   // The device is open (it opens with the first file); asking opens nothing.
   bool device_open() const { return device_ != 0; }

@@ -81,9 +81,7 @@ SdlPlatform::SdlPlatform(OsType os, AdSdk& sdk, Tracking& tracking, const SdlOpt
       sdk_(sdk),
       tracking_(tracking),
       assets_dir_(options.assets_dir.empty() ? find_assets_dir() : options.assets_dir),
-      engine_(options.audio),
-      stream_(engine_),
-      native_(engine_),
+      playback_(options.audio),
       mpris_(&mpris_error_),
       http_(options.http),
       server_on_loopback_(is_loopback_url(options.download_server)) {
@@ -391,7 +389,13 @@ void SdlPlatform::handle(const SDL_Event& e) {
       pointer(kind, e.tfinger.x * static_cast<float>(ww), e.tfinger.y * static_cast<float>(wh));
       break;
     }
-    default: feed_input(input_, e); break;
+    default:
+      if (e.type == playback_.end_event()) {
+        playback_.track_ended();
+      } else {
+        feed_input(input_, e);
+      }
+      break;
   }
 }
 

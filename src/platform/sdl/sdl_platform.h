@@ -1,5 +1,5 @@
 // The real platform: an SDL window showing the canvas letterboxed, mouse and
-// finger input, text-input keyboard, SDL_mixer audio and the message dialog.
+// finger input, text-input keyboard, song playback and the message dialog.
 // The window loop drives it: wait_frames(), a quiet frame for each frame slept
 // through, then begin_frame(), the app's frame and present(), until false.
 #pragma once
@@ -17,13 +17,13 @@
 #include "platform/net/curl_http.h"
 #include "platform/net/zip_unpacker.h"
 #include "platform/services.h"
-#include "platform/sdl/audio.h"
 #include "platform/sdl/fd_watch.h"
 #include "platform/sdl/folder_watch.h"
 #include "platform/sdl/input.h"
 #include "platform/sdl/message_dialog.h"
 #include "platform/sdl/network.h"
 #include "platform/sdl/mpris.h"
+#include "platform/sdl/playback.h"
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
 
@@ -100,8 +100,7 @@ class SdlPlatform : public Platform {
   MediaControls& media_controls() override { return mpris_; }
   const TouchFrame& touch() const override { return input_.touch(); }
   Keyboard& keyboard() override { return input_; }
-  StreamAudio& stream_audio() override { return stream_; }
-  NativePlayer& native_player() override { return native_; }
+  Playback& playback() override { return playback_; }
   AdSdk& ad_sdk() override { return sdk_; }
   Tracking& tracking() override { return tracking_; }
   Http& http() override { return http_; }
@@ -137,9 +136,7 @@ class SdlPlatform : public Platform {
   bool finger_down_ = false;
   SDL_FingerID finger_ = 0;
 
-  AudioEngine engine_;
-  SdlStreamAudio stream_;
-  SdlNativePlayer native_;
+  SdlPlayback playback_;
 
   // The desktop's media controls; off without a session bus.
   std::string mpris_error_;

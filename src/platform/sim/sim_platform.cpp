@@ -1,5 +1,6 @@
 #include "platform/sim/sim_platform.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -21,117 +22,65 @@ constexpr int kCurlPartialFile = 18;
 
 // ---- audio ----------------------------------------------------------------
 
-void SimAudio::start(const std::string& path, double length) {
-  loaded_ = true;
-  playing_ = length > 0;
-  paused_ = false;
-  ended_ = false;
+int SimAudio::open(const std::string& path) {
+  const double length = ogg_vorbis_file_length(path);
+  if (length <= 0) {  // the file is missing or cannot be decoded
+    state_ = State::none;
+    path_.clear();
+    position_ = length_ = 0;
+    return -1;
+  }
+  state_ = State::ready;
   path_ = path;
   position_ = 0;
   length_ = length;
+  return tracks_opened_++;
 }
 
-void SimAudio::halt() {
-  playing_ = paused_ = ended_ = false;
+void SimAudio::play() {
+  if (state_ == State::none) return;
+  if (state_ == State::ended) position_ = 0;
+  state_ = State::playing;
+}
+
+void SimAudio::pause() {
+  if (state_ == State::playing) state_ = State::paused;
+}
+
+void SimAudio::resume() {
+  if (state_ == State::paused) state_ = State::playing;
+}
+
+void SimAudio::stop() {
+  if (state_ == State::none) return;
+  state_ = State::stopped;
   position_ = 0;
 }
 
-// A seek on a track that played to its end starts it again there, as the window does.
-void SimAudio::seek_to(double seconds) {
-  position_ = seconds < 0 ? 0 : seconds;
-  if (ended_) {
-    ended_ = false;
-    playing_ = true;
-  }
-}
-
-int SimAudio::create(const std::string& path) {
-  const double length = ogg_vorbis_file_length(path);
-  if (length <= 0) return -1;  // the file is missing or cannot be decoded
-  streams_.push_back({path, length});
-  return static_cast<int>(streams_.size()) - 1;
-}
-
-void SimAudio::release(int snd) {
-  if (snd < 0 || snd >= static_cast<int>(streams_.size()) || streams_[snd].path.empty()) return;
-  if (snd == current_ && instance_ >= 0) stop_all();
-  streams_[snd].path.clear();
-}
-
-int SimAudio::play(int snd) {
-  if (snd < 0 || snd >= static_cast<int>(streams_.size()) || streams_[snd].path.empty()) return -1;
-  start(streams_[snd].path, streams_[snd].length);
-  current_ = snd;
-  instance_ = next_instance_++;
-  return instance_;
-}
-
-void SimAudio::stop_all() {
-  halt();
-  instance_ = -1;
-}
-void SimAudio::pause(int snd) {
-  if (snd >= 0 && snd == current_ && instance_ >= 0 && playing_) paused_ = true;
-}
-void SimAudio::resume(int snd) {
-  if (snd >= 0 && snd == current_ && instance_ >= 0) paused_ = false;
-}
-double SimAudio::position(int instance) { return live(instance) ? position_ : 0; }
-void SimAudio::set_position(int instance, double seconds) {
-  if (live(instance)) seek_to(seconds);
-}
-double SimAudio::length(int snd) {
-  const bool open = snd >= 0 && snd < static_cast<int>(streams_.size()) && !streams_[snd].path.empty();
-  return open ? streams_[snd].length : 0;
-}
-
-void SimAudio::play(const std::string& path) {
-  current_ = -1;
-  instance_ = -1;
-  const double length = ogg_vorbis_file_length(path);
-  if (length <= 0) {
-    loaded_ = playing_ = paused_ = ended_ = false;
-    return;
-  }
-  start(path, length);
-}
-void SimAudio::stop() {
-  if (loaded_) halt();
-}
-void SimAudio::pause() { paused_ = playing_; }
-void SimAudio::resume() { paused_ = false; }
+// A place past the end ends the track with the next frame, as the window's does
+// with its next buffer; the length a test or script sets may exceed the file's.
 void SimAudio::seek(double seconds) {
-  if (loaded_ && (playing_ || ended_)) seek_to(seconds);
-}
-std::optional<double> SimAudio::is_playing() {
-  if (!loaded_) return std::nullopt;
-  return playing_ && !paused_ ? 1.0 : 0.0;
-}
-std::optional<double> SimAudio::length() {
-  if (!loaded_) return std::nullopt;
-  return length_;
-}
-std::optional<double> SimAudio::position() {
-  if (!loaded_) return std::nullopt;
-  return position_;
+  if (state_ == State::none || state_ == State::stopped) return;
+  position_ = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0;
+  if (state_ == State::ended) state_ = State::playing;
 }
 
-void SimAudio::set_track_length(double seconds) {
-  length_ = seconds;
-  if (current_ >= 0) streams_[current_].length = seconds;
+void SimAudio::set_speed(double factor) {
+  speed_ = std::isfinite(factor) ? std::clamp(factor, kSlowestSpeed, kFastestSpeed) : 1;
 }
+
+void SimAudio::set_volume(double gain) { volume_ = std::isfinite(gain) ? std::clamp(gain, 0.0, 1.0) : 1; }
 
 void SimAudio::advance(double seconds) {
-  if (!playing_ || paused_) return;
-  position_ += seconds;
+  if (state_ != State::playing) return;
+  position_ += seconds * speed_;
   if (length_ > 0 && position_ >= length_) reach_end();
 }
 
 void SimAudio::reach_end() {
-  if (!playing_) return;
+  if (!playing()) return;
   position_ = length_;
-  playing_ = paused_ = false;
-  ended_ = true;
+  state_ = State::ended;
 }
 
 // ---- HTTP and unpacking -------------------------------------------------------

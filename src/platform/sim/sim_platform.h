@@ -17,60 +17,46 @@
 
 namespace murattal {
 
-// One simulated player behind both audio interfaces: the position advances by one
-// frame's time per frame while a track plays and is not paused. It answers as the
-// SDL back end does: a stopped track is at 0, one that played out is at its end
-// and a seek starts it again, and an old playing instance reads 0.
-class SimAudio : public StreamAudio, public NativePlayer {
+// The simulated playback: the position advances by one frame's time times the
+// speed per frame while a track plays and is not paused. It answers as the
+// window's does: a stopped track is at 0, one that ended is at its end and a seek
+// plays it on, a file that cannot be decoded leaves no track.
+class SimAudio : public Playback {
  public:
-  // StreamAudio
-  int create(const std::string& path) override;
-  void release(int snd) override;
-  int play(int snd) override;
-  void stop_all() override;
-  void pause(int snd) override;
-  void resume(int snd) override;
-  double position(int instance) override;
-  void set_position(int instance, double seconds) override;
-  double length(int snd) override;
-  // NativePlayer
-  void play(const std::string& path) override;
-  void stop() override;
+  int open(const std::string& path) override;
+  void play() override;
   void pause() override;
   void resume() override;
+  void stop() override;
   void seek(double seconds) override;
-  std::optional<double> is_playing() override;
-  std::optional<double> length() override;
-  std::optional<double> position() override;
+  double position() const override { return state_ == State::none ? 0 : position_; }
+  double length() const override { return state_ == State::none ? 0 : length_; }
+  bool playing() const override { return state_ == State::playing || state_ == State::paused; }
+  bool paused() const override { return state_ == State::paused; }
+  bool ended() const override { return state_ == State::ended; }
+  void set_speed(double factor) override;
+  void set_volume(double gain) override;
 
+  // The scripts' and tests' hold on time: a frame passes, the length or the
+  // position is set, the track reaches its end.
   void advance(double seconds);
-  void set_track_length(double seconds);
+  void set_track_length(double seconds) { length_ = seconds; }
   void set_track_position(double seconds) { position_ = seconds; }
   void reach_end();
 
-  bool playing() const { return playing_; }
-  bool paused() const { return paused_; }
   const std::string& path() const { return path_; }
   double track_position() const { return position_; }
   double track_length() const { return length_; }
+  double speed() const { return speed_; }
+  double volume() const { return volume_; }
 
  private:
-  struct Stream {
-    std::string path;
-    double length;
-  };
-  void start(const std::string& path, double length);
-  void halt();
-  void seek_to(double seconds);
-  bool live(int instance) const { return instance >= 0 && instance == instance_; }
-  std::vector<Stream> streams_;  // by handle; released ones keep an empty path
-  int current_ = -1;             // the stream last played, -1 for the native player
-  int instance_ = -1;            // its playing instance, -1 once stopped
-  int next_instance_ = 0;
-  bool loaded_ = false, playing_ = false, paused_ = false;
-  bool ended_ = false;  // played to its end (not stopped by a call)
+  enum class State { none, ready, playing, paused, stopped, ended };
+  State state_ = State::none;
+  int tracks_opened_ = 0;
   std::string path_;
   double position_ = 0, length_ = 0;
+  double speed_ = 1, volume_ = 1;
 };
 
 // The desktop's media controls as a script sees them: what the player last
@@ -154,8 +140,7 @@ class SimPlatform : public Platform {
   void open_url(const std::string& url) override { opened_urls_.push_back(url); }
   const TouchFrame& touch() const override { return input_.touch(); }
   Keyboard& keyboard() override { return input_; }
-  StreamAudio& stream_audio() override { return audio_; }
-  NativePlayer& native_player() override { return audio_; }
+  Playback& playback() override { return audio_; }
   AdSdk& ad_sdk() override { return sdk_; }
   Tracking& tracking() override { return tracking_; }
   Http& http() override { return http_; }
