@@ -90,7 +90,7 @@ void play(Harness& h, double seconds, double position, bool paused) {
   playback_open(h.app.playback(m), 0);
   h.sim.audio().set_track_length(seconds);
   h.frames(5);  // timer 0 reads the length
-  set_track_position(h.sim, m.audio, position);
+  set_track_position(h.sim, position);
   if (paused) playback_toggle_pause(h.app.playback(m));
   away(h);
   h.frames(60);  // the picture fades in
