@@ -531,7 +531,8 @@ TEST(PlayerListening, ControlsAndKeysActAndTheirLooksFollow) {
     EXPECT_EQ(pb.speed, s.speed) << s.key;
     EXPECT_EQ(pb.sleep_step, s.sleep_step) << s.key;
     EXPECT_EQ(pb.continuous, s.continuous) << s.key;
-    EXPECT_NEAR(p.h.sim.audio().track_position(), s.position + kFrame, 1e-9) << s.key;
+    // A frame of playing moves on by the frame's time at the speed.
+    EXPECT_NEAR(p.h.sim.audio().track_position(), s.position + kFrame * s.speed, 1e-9) << s.key;
   }
   p.h.frames(1);
   EXPECT_EQ(look("sleep_spr"), 1);
