@@ -88,6 +88,7 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   p.pause();
   EXPECT_TRUE(p.paused());
   EXPECT_TRUE(p.playing()) << "a paused track is still under way";
+  EXPECT_FALSE(p.device_open()) << "nothing plays: the device rests, and its thread with it";
   const double held = p.position();
   let_play();
   EXPECT_EQ(p.position(), held) << "a paused track holds its place";
@@ -97,10 +98,12 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   EXPECT_EQ(p.position(), 0) << "never before the start";
   p.resume();
   EXPECT_FALSE(p.paused());
+  EXPECT_TRUE(p.device_open());
   ASSERT_TRUE(wait_for([&] { return p.position() > 0.05; }));
 
   p.stop();
   EXPECT_FALSE(p.playing());
+  EXPECT_FALSE(p.device_open());
   EXPECT_EQ(p.position(), 0);
   p.seek(2);
   p.pause();
@@ -132,8 +135,10 @@ TEST_F(Playback, TheEndIsTheRecordingsEndAndASeekPlaysOn) {
   SDL_PumpEvents();
   EXPECT_EQ(SDL_PeepEvents(&e, 1, SDL_GETEVENT, p.end_event(), p.end_event()), 1) << "the frame thread is told";
   p.track_ended();
+  EXPECT_FALSE(p.device_open()) << "the device rests once the end is seen";
   p.seek(0.5);  // a repeat: it plays again
   EXPECT_FALSE(p.ended());
+  EXPECT_TRUE(p.device_open());
   ASSERT_TRUE(wait_for([&] { return p.position() > 0.55; }));
   p.pause();
   p.play();  // play goes on from where it was

@@ -11,36 +11,18 @@ constexpr int kDeviceRate = 44100;
 constexpr int kDeviceChannels = 2;
 constexpr Uint16 kDeviceFrames = 2048;  // per callback: 46 ms at 44.1 kHz, about 22 wakeups a second
 
-// Opens SDL's audio on the driver it picks and a device of our format; 0, with
-// the reason in `why`, when that fails, leaving nothing open.
-SDL_AudioDeviceID open_on_current_driver(SDL_AudioSpec& have, SDL_AudioCallback cb, void* self, std::string& why) {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    why = SDL_GetError();
-    return 0;
-  }
-  SDL_AudioSpec want{};
-  want.freq = kDeviceRate;
-  want.format = AUDIO_S16SYS;
-  want.channels = kDeviceChannels;
-  want.samples = kDeviceFrames;
-  want.callback = cb;
-  want.userdata = self;
-  // The device's own rate saves SDL a second resampling after ours.
-  const SDL_AudioDeviceID id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-  if (id == 0) {
-    why = SDL_GetError();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
-  return id;
-}
-
 }  // namespace
 
-// Holds the device's lock, so the callback is not running while the pipeline changes.
+// Holds the device's lock, so the callback is not running while the pipeline
+// changes; with the device closed there is nothing to hold.
 class SdlPlayback::Lock {
  public:
-  explicit Lock(SDL_AudioDeviceID id) : id_(id) { SDL_LockAudioDevice(id_); }
-  ~Lock() { SDL_UnlockAudioDevice(id_); }
+  explicit Lock(SDL_AudioDeviceID id) : id_(id) {
+    if (id_) SDL_LockAudioDevice(id_);
+  }
+  ~Lock() {
+    if (id_) SDL_UnlockAudioDevice(id_);
+  }
   Lock(const Lock&) = delete;
   Lock& operator=(const Lock&) = delete;
 
@@ -51,34 +33,73 @@ class SdlPlayback::Lock {
 SdlPlayback::SdlPlayback(bool open_device) : may_open_(open_device), end_event_(SDL_RegisterEvents(1)) {}
 
 SdlPlayback::~SdlPlayback() {
-  if (!device_) return;
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  rest_device();
+  if (audio_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Opens a device on the driver SDL picks: the first time at the device's own
+// rate (which saves SDL a second resampling after ours), later in the format the
+// audio path was made for. False, with the reason in `why`, when that fails.
+bool SdlPlayback::open_on_current_driver(std::string& why) {
+  if (!audio_up_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    why = SDL_GetError();
+    return false;
+  }
+  audio_up_ = true;
+  SDL_AudioSpec want{};
+  want.freq = pipeline_ ? pipeline_->device().rate : kDeviceRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = static_cast<Uint8>(pipeline_ ? pipeline_->device().channels : kDeviceChannels);
+  want.samples = kDeviceFrames;
+  want.callback = &SdlPlayback::callback;
+  want.userdata = this;
+  SDL_AudioSpec have{};
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, pipeline_ ? 0 : SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  if (!device_) {
+    why = SDL_GetError();
+    return false;
+  }
+  if (!pipeline_) {
+    pipeline_ = std::make_unique<AudioPipeline>(PcmFormat{have.freq, have.channels});
+    pipeline_->set_speed(speed_);
+    pipeline_->set_volume(volume_);
+  }
+  return true;
 }
 
 bool SdlPlayback::open_device() {
-  if (device_ || tried_ || !may_open_) return device_ != 0;
-  tried_ = true;
-  SDL_AudioSpec have{};
+  if (device_ || !may_open_) return device_ != 0;
   std::string why;
-  device_ = open_on_current_driver(have, &SdlPlayback::callback, this, why);
-  if (!device_) {
+  if (open_on_current_driver(why)) return true;
+  if (!on_dummy_) {
     // Without a sound device, SDL's dummy driver still pulls the audio path in
     // real time, silently, so the position, seek and end of track go on as with sound.
+    on_dummy_ = true;
+    if (audio_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    audio_up_ = false;
     SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
     std::string dummy_why;
-    device_ = open_on_current_driver(have, &SdlPlayback::callback, this, dummy_why);
+    const bool ok = open_on_current_driver(dummy_why);
     SDL_ResetHint(SDL_HINT_AUDIODRIVER);
-    if (!device_) {
-      std::fprintf(stderr, "murattal: no sound: %s\n", why.c_str());
-      return false;
+    if (ok) {
+      std::fprintf(stderr, "murattal: no sound device (%s); recitations play silently\n", why.c_str());
+      return true;
     }
-    std::fprintf(stderr, "murattal: no sound device (%s); recitations play silently\n", why.c_str());
   }
-  pipeline_ = std::make_unique<AudioPipeline>(PcmFormat{have.freq, have.channels});
-  pipeline_->set_speed(speed_);
-  pipeline_->set_volume(volume_);
-  return true;
+  std::fprintf(stderr, "murattal: no sound: %s\n", why.c_str());
+  may_open_ = false;
+  return false;
+}
+
+// The device runs only while a track plays: closed, its thread no longer wakes.
+void SdlPlayback::run_device() {
+  if (open_device()) SDL_PauseAudioDevice(device_, 0);
+}
+
+void SdlPlayback::rest_device() {
+  if (!device_) return;
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
 }
 
 void SdlPlayback::callback(void* self, Uint8* stream, int bytes) {
@@ -93,13 +114,9 @@ void SdlPlayback::callback(void* self, Uint8* stream, int bytes) {
   }
 }
 
-void SdlPlayback::run_device(bool on) {
-  if (device_) SDL_PauseAudioDevice(device_, on ? 0 : 1);
-}
-
 int SdlPlayback::open(const std::string& path) {
+  if (device_) SDL_PauseAudioDevice(device_, 1);
   if (!open_device()) return -1;
-  run_device(false);
   bool ok = false;
   {
     const Lock lock(device_);
@@ -114,30 +131,27 @@ void SdlPlayback::play() {
   if (state_ == State::none) return;
   if (ended()) seek(0);
   state_ = State::playing;
-  run_device(true);
+  run_device();
 }
 
 void SdlPlayback::stop() {
   if (state_ == State::none) return;
-  run_device(false);
-  {
-    const Lock lock(device_);
-    pipeline_->seek(0);
-    end_told_ = false;
-  }
+  rest_device();
+  pipeline_->seek(0);
+  end_told_ = false;
   state_ = State::stopped;
 }
 
 void SdlPlayback::pause() {
   if (!playing() || state_ != State::playing) return;
-  run_device(false);
+  rest_device();
   state_ = State::paused;
 }
 
 void SdlPlayback::resume() {
   if (state_ != State::paused) return;
   state_ = State::playing;
-  run_device(true);
+  run_device();
 }
 
 void SdlPlayback::seek(double seconds) {
@@ -148,7 +162,7 @@ void SdlPlayback::seek(double seconds) {
     end_told_ = false;
   }
   // A track that had ended and let its device rest plays on from the new place.
-  if (state_ == State::playing) run_device(true);
+  if (state_ == State::playing) run_device();
 }
 
 double SdlPlayback::position() const {
@@ -180,7 +194,7 @@ void SdlPlayback::set_volume(double gain) {
 }
 
 void SdlPlayback::track_ended() {
-  if (ended()) run_device(false);
+  if (ended()) rest_device();
 }
 
 }  // namespace murattal

@@ -1,7 +1,8 @@
 // Song playback on an SDL audio device of its own: the device's callback pulls
 // the audio path (platform/sdl/audio_pipeline.h) on SDL's audio thread; every
-// call here runs on the frame thread. The audio thread reaches the frame thread
-// only through one SDL event, at the track's end.
+// call here runs on the frame thread. The device is open only while a track
+// plays, so nothing wakes while none does. The audio thread reaches the frame
+// thread only through one SDL event, at the track's end.
 #pragma once
 
 #include <SDL.h>
@@ -37,24 +38,27 @@ class SdlPlayback : public Playback {
   void set_speed(double factor) override;
   void set_volume(double gain) override;
 
-  // The device is open (it opens with the first file); asking opens nothing.
+  // The device is open (it opens with a file and while one plays); asking opens nothing.
   bool device_open() const { return device_ != 0; }
   // The event the audio thread pushes when a track ends; the frame thread hands
-  // it to track_ended(), which lets the device rest.
+  // it to track_ended(), which closes the device.
   Uint32 end_event() const { return end_event_; }
   void track_ended();
 
  private:
   enum class State { none, ready, playing, paused, stopped };
   class Lock;
+  bool open_on_current_driver(std::string& why);
   bool open_device();
+  void run_device();
+  void rest_device();
   static void callback(void* self, Uint8* stream, int bytes);
-  void run_device(bool on);
 
   bool may_open_;
-  bool tried_ = false;
+  bool audio_up_ = false;  // SDL's audio subsystem is initialised
+  bool on_dummy_ = false;  // the dummy driver stands in for a missing device
   SDL_AudioDeviceID device_ = 0;
-  std::unique_ptr<AudioPipeline> pipeline_;  // made in the device's format
+  std::unique_ptr<AudioPipeline> pipeline_;  // made in the first device's format, kept for the later ones
   State state_ = State::none;
   int tracks_opened_ = 0;
   double speed_ = 1.0, volume_ = 1.0;
