@@ -635,5 +635,36 @@ TEST(PlayerResume, TheEndOfAHeadlessScriptKeepsThePlace) {
   EXPECT_EQ(again.status, 0) << again.err;
 }
 
+// Continuous play moves on as a track change does: nothing recorded, no advert,
+// and after the range's last song the main menu.
+TEST(PlayerContinuous, PlaysOnRecordingNothingThenShowsTheMainMenu) {
+  Player p(12, 0);  // one group selected: its last song ends the range
+  const Globals& g = p.h.app.g;
+  const int last = g.songer_i_end[0] - 1;
+  put_song(p.h, 13);
+  put_song(p.h, last);
+  p.h.sim.press_key('c');
+  p.h.frames(1);
+  p.with_length(60);
+  const PlaylistTable history = g.play_list_history, freq = g.play_list_moreplaying;
+  p.h.sim.sdk().calls.clear();
+  p.h.sim.audio().set_track_position(59.5);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().selected_song_i, 13);
+  EXPECT_EQ(p.m().state, Screen::songShow);
+  p.with_length(60);
+  p.h.sim.audio().set_track_position(59.5);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().selected_song_i, last);  // the missing songs between are skipped
+  p.with_length(60);
+  p.h.sim.audio().set_track_position(59.5);
+  p.h.frames(1);
+  EXPECT_EQ(p.m().state, Screen::main);
+  EXPECT_FALSE(p.h.sim.audio().playing());
+  EXPECT_EQ(g.play_list_history, history);
+  EXPECT_EQ(g.play_list_moreplaying, freq);
+  EXPECT_TRUE(p.h.sim.sdk().calls.empty());
+}
+
 }  // namespace
 }  // namespace murattal::testing
