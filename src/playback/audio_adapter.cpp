@@ -38,7 +38,7 @@ void e_set_positions(Platform& p, double seconds) {
 
 double e_get_positions(Platform& p) { return native(p) ? track_position(p) : 0; }
 
-bool e_is_playing(Platform& p) { return native(p) && p.playback().playing() && !p.playback().paused(); }
+bool e_is_playing(Platform& p) { return native(p) && track_playing(p); }
 
 double e_length(Platform& p) { return native(p) ? track_length(p) : 0; }
 
@@ -51,6 +51,8 @@ void set_track_position(Platform& p, double seconds) { p.playback().seek(seconds
 void pause_track(Platform& p) { p.playback().pause(); }
 
 void resume_track(Platform& p) { p.playback().resume(); }
+
+bool track_playing(Platform& p) { return p.playback().playing() && !p.playback().paused(); }
 
 void set_track_speed(Platform& p, double factor) { p.playback().set_speed(factor); }
 

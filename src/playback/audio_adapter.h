@@ -33,6 +33,8 @@ double track_length(Platform& p);
 double track_position(Platform& p);
 void set_track_position(Platform& p, double seconds);
 void pause_track(Platform& p);
+// A track plays and moves on: started, and neither paused, stopped nor ended.
+bool track_playing(Platform& p);
 void resume_track(Platform& p);
 // The pace and the volume of every track from now on.
 void set_track_speed(Platform& p, double factor);

@@ -73,6 +73,7 @@ void start_song(PlaybackScope s, int song) {
 }
 
 void set_volume(PlaybackScope s, double volume) {
+  if (state(s).volume == volume) return;  // the fade's steps only, not every counted frame
   state(s).volume = volume;
   set_track_volume(s.platform, volume);
 }
@@ -259,8 +260,8 @@ PlaybackResult playback_frame(PlaybackScope s) {
   if (!pb.track_open) return PlaybackResult::none;
   const double pos = playback_position(s);
   if (m.length > -1 && pos > kEndRuleStart && pos >= m.length - kEndWindow) return end_of_track(s);
-  const bool played_out = m.length > 0 && pos >= m.length;
-  if (m.pause != 0 || played_out) return PlaybackResult::none;
+  // Paused, played out (a track of 5 s or less) or never decoded: nothing counts.
+  if (m.pause != 0 || !track_playing(s.platform)) return PlaybackResult::none;
   sleep_countdown(s);
   if (pb.track_open && m.pause == 0 && ++pb.resume_save_frames >= kResumeSaveFrames) keep_place(s, pos);
   return PlaybackResult::none;

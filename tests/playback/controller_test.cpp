@@ -274,6 +274,7 @@ TEST(PlaybackSleep, CountsWhilePlayingFadesOverItsLastTenSecondsThenPauses) {
   EXPECT_EQ(r.m.playback.volume, 1);
   r.frames(5 * kFrameRate);
   EXPECT_EQ(r.m.playback.volume, 0.5);
+  EXPECT_EQ(r.sim.audio().volume(), 0.5);  // what the listener hears
   EXPECT_EQ(r.m.pause, 0);
   r.frames(5 * kFrameRate - 1);
   EXPECT_GT(r.m.playback.volume, 0);
@@ -283,9 +284,22 @@ TEST(PlaybackSleep, CountsWhilePlayingFadesOverItsLastTenSecondsThenPauses) {
   EXPECT_TRUE(r.sim.audio().paused());
   EXPECT_EQ(sleep_mode(r.m.playback), SleepMode::off);
   EXPECT_EQ(r.m.playback.volume, 1);  // back for the next play
+  EXPECT_EQ(r.sim.audio().volume(), 1);
   EXPECT_EQ(resume_place(r.g, song_path(r.g, 7))->position, heard);
   // 15 minutes heard; the last frame pauses before the sound moves on.
   EXPECT_NEAR(heard, 15 * 60 - kFrame, 1e-6);
+}
+
+// Only a recitation heard counts: a file that does not decode plays nothing.
+TEST(PlaybackSleep, ATrackThatDoesNotPlayDoesNotCount) {
+  Rig r;
+  const fs::path file = r.dir.path() / song_path(r.g, 6);
+  fs::create_directories(file.parent_path());
+  test::put(file, "not a recording");
+  playback_open(r.scope(), 6);
+  playback_cycle_sleep(r.scope());
+  r.frames(kMinute);
+  EXPECT_EQ(sleep_seconds_left(r.m.playback), 15 * 60);
 }
 
 TEST(PlaybackSleep, EndOfSuraStopsWhateverRepeatAndContinuousSay) {
@@ -317,11 +331,15 @@ TEST(PlaybackSpeed, StepsWithinItsRangeAndIsReadBackAtTheNextStart) {
   }
   playback_step_speed(r.scope(), 1);
   EXPECT_EQ(r.m.playback.speed, 2);
+  EXPECT_EQ(r.sim.audio().speed(), 2);
   playback_set_speed(r.scope(), 1.25);
   playback_step_speed(r.scope(), 1);
+  EXPECT_EQ(r.sim.audio().speed(), 1.3);
   r.m = MainApp{};
+  r.sim.audio().set_speed(1);
   playback_create(r.scope());
   EXPECT_EQ(r.m.playback.speed, 1.3);
+  EXPECT_EQ(r.sim.audio().speed(), 1.3);  // every track from the start on plays at it
 }
 
 // The speed setting and the sleep timer's fade reach the player itself.
