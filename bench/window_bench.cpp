@@ -200,9 +200,10 @@ class AppWindow {
   Letterbox box_{};
 };
 
-// A download server on 127.0.0.1 that answers every request with a large
-// archive sent at about 3 MB/s, so a download runs as long as the benchmark
-// watches it. It stops with the benchmark, and every answer within a minute.
+// A download server on 127.0.0.1 that answers every request with a 40 MB body
+// (under every group's size, which a longer body would run past) sent at about
+// 3 MB/s, so a download runs longer than the benchmark watches it. It stops with
+// the benchmark, and every answer within a minute.
 class SlowServer {
  public:
   SlowServer() {
@@ -240,7 +241,7 @@ class SlowServer {
     pollfd p{c, POLLIN, 0};
     if (::poll(&p, 1, 2000) != 1 || ::recv(c, request, sizeof request, 0) <= 0) return;
     const std::string head =
-        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 1000000000\r\nConnection: close\r\n\r\n";
+        "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: 40000000\r\nConnection: close\r\n\r\n";
     if (::send(c, head.data(), head.size(), MSG_NOSIGNAL) < 0) return;
     const std::vector<char> chunk(64 * 1024, 0);
     const auto until = Clock::now() + std::chrono::seconds(60);

@@ -222,9 +222,13 @@ long SdlPlatform::wait_frames(long frames) {
     while (now < until) {
       const Uint64 ms = ((until - now) * 1000 + freq - 1) / freq;
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
+      if (until == next_frame_) {
+        // Up to the next tick in any case: a plain sleep, which no event cuts
+        // short; they wait for begin_frame().
+        SDL_Delay(static_cast<Uint32>(ms));
+      } else if (SDL_WaitEventTimeout(&e, static_cast<int>(ms))) {
         woken_.push_back(e);
-        until = std::min(until, next_frame_);  // an event: at the next tick
+        until = next_frame_;  // an event: at the next tick
       }
       now = SDL_GetPerformanceCounter();
     }
