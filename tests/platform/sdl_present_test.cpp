@@ -21,6 +21,7 @@
 #include "platform/sdl/renderer.h"
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sdl/sdl_platform.h"
+#include "sdl_window_fixture.h"
 #include "test_util.h"
 
 namespace murattal {
@@ -28,33 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PresentTest : public ::testing::Test {
+class PresentTest : public test::SdlWindowTest {
  protected:
-  void SetUp() override {
-    cache_env_.emplace("XDG_CACHE_HOME", (dir_ / "cache").string());
-    SdlOptions o;
-    o.window_height = 640;
-    o.audio = false;
-    std::string error;
-    p_ = SdlPlatform::create(OsType::linux, sdk_, tracking_, o, &error);
-    ASSERT_NE(p_, nullptr) << error;
-  }
-  void TearDown() override {
-    p_.reset();
-    cache_env_.reset();
-  }
   static void window_event(Uint8 which) {
     SDL_Event e{};
     e.type = SDL_WINDOWEVENT;
     e.window.event = which;
     SDL_PushEvent(&e);
   }
-
-  test::TempDir dir_;
-  std::optional<test::ScopedEnv> cache_env_;
-  RecordingAdSdk sdk_;
-  RecordingTracking tracking_{sdk_};
-  std::unique_ptr<SdlPlatform> p_;
 };
 
 TEST_F(PresentTest, OnlyChangedFramesOrRepaintsArePresented) {

@@ -12,15 +12,14 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/recording_ad_sdk.h"
 #include "platform/sdl/fd_watch.h"
 #include "platform/sdl/folder_watch.h"
 #include "platform/sdl/sdl_platform.h"
+#include "sdl_window_fixture.h"
 #include "test_util.h"
 
 namespace murattal {
@@ -28,33 +27,17 @@ namespace {
 
 constexpr long kMinute = 60L * kFrameRate;
 
-class SleepTest : public ::testing::Test {
+class SleepTest : public test::SdlWindowTest {
  protected:
   void SetUp() override {
-    cache_env_.emplace("XDG_CACHE_HOME", (dir_ / "cache").string());
-    SdlOptions o;
-    o.window_height = 640;
-    o.audio = false;
-    std::string error;
-    p_ = SdlPlatform::create(OsType::linux, sdk_, tracking_, o, &error);
-    ASSERT_NE(p_, nullptr) << error;
+    SdlWindowTest::SetUp();
     p_->wait_frames(1);  // the first frame, and whatever the window's opening queued
     ASSERT_TRUE(p_->begin_frame());
-  }
-  void TearDown() override {
-    p_.reset();
-    cache_env_.reset();
   }
   static int queued_user_events() {
     SDL_PumpEvents();
     return SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_LASTEVENT);
   }
-
-  test::TempDir dir_;
-  std::optional<test::ScopedEnv> cache_env_;
-  RecordingAdSdk sdk_;
-  RecordingTracking tracking_{sdk_};
-  std::unique_ptr<SdlPlatform> p_;
 };
 
 TEST_F(SleepTest, WakesFromWorkersMergeAndEndTheSleep) {
