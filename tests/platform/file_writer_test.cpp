@@ -34,8 +34,11 @@ TEST(FileWriter, NewestContentOfEachFileWinsAndNothingIsLeftBehind) {
   writer.put(dir / "artist", "a2");
   writer.remove(dir / "gone");
   writer.remove(dir / "never there");
-  EXPECT_EQ(writer.pending(dir / "theme")->bytes, "last");
-  EXPECT_TRUE(writer.pending(dir / "gone")->removed);
+  // Before the flush each change is pending or already on disk, as the worker got to it.
+  const auto theme = writer.pending(dir / "theme");
+  EXPECT_EQ(theme ? theme->bytes : slurp(dir / "theme"), "last");
+  const auto gone = writer.pending(dir / "gone");
+  EXPECT_TRUE(gone ? gone->removed : !std::filesystem::exists(dir / "gone"));
   writer.flush();
   EXPECT_FALSE(writer.pending(dir / "theme"));
   EXPECT_EQ(slurp(dir / "theme"), "last");
