@@ -134,6 +134,34 @@ TEST(CurlHttp, NeverWritesThroughWhatStandsAtThePartialFilesName) {
   }
 }
 
+// A resumed request whose answer does not continue the partial file (another
+// start, another total, a 416 though the file is not whole) starts once more
+// from zero; an answer that does continues it. Either way the file is whole.
+TEST(CurlHttp, AnAnswerThatDoesNotContinueThePartialFileStartsAgain) {
+  const std::string body = test::song_bytes(5, 200000);
+  struct Case {
+    Reply reply;
+    int requests;
+  };
+  for (const Case c : {Case{Reply::ranges, 1}, Case{Reply::range_early, 2}, Case{Reply::range_new_total, 2},
+                       Case{Reply::range_refused, 2}}) {
+    TestServer server({{"/a.zip", {c.reply, body}}});
+    auto sink = std::make_shared<Sink>();
+    CurlHttp http(quick());
+    http.attach(sink);
+    TempFolder dir;
+    const std::string url = server.base() + "a.zip";
+    test::put(partial_path(dir / "a.zip"), body.substr(0, body.size() / 2));
+    ASSERT_TRUE(save_record(dir / "a.zip", {url, "\"v1\"", "", body.size()}));
+    const auto end = sink->end_of(http.download({url, dir.path(), "a.zip", true, 0, 0}), std::chrono::seconds(30));
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->status, HttpEvent::kFinished) << end->failure.text;
+    EXPECT_TRUE(test::slurp(dir / "a.zip") == body) << static_cast<int>(c.reply);
+    EXPECT_EQ(server.requests(), c.requests) << static_cast<int>(c.reply);
+    EXPECT_TRUE(partial_files(dir.path()).empty());
+  }
+}
+
 // One partial file per file: a second request waits for the first to let go of it.
 TEST(CurlHttp, ASecondRequestForOneFileWaitsForTheFirst) {
   const std::string body = test::song_bytes(2, 100000);

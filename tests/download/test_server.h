@@ -10,8 +10,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -30,6 +32,12 @@ class TestServer {
     short_length,    // announces less than it sends
     redirect,        // 302 to the body's text
     endless,         // no length, and the body repeats until the client hangs up
+    // With the ETag "v1"; a request with "Range: bytes=N-" (and an If-Range of
+    // "v1", or none) gets:
+    ranges,           // 206 from byte N, as it should
+    range_early,      // 206 from byte N - 1, labelled so
+    range_new_total,  // 206 from byte N, with a total one byte larger
+    range_refused,    // 416 whatever N is
   };
   struct Route {
     Reply reply;
@@ -120,6 +128,10 @@ class TestServer {
     }
     const Route& r = it->second;
     const std::size_t n = r.body.size();
+    if (r.reply >= Reply::ranges) {
+      answer_range(fd, r, request);
+      return;
+    }
     auto head = [](std::size_t length) {
       return "HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " + std::to_string(length) +
              "\r\nConnection: close\r\n\r\n";
@@ -161,8 +173,42 @@ class TestServer {
         send_all(fd, "HTTP/1.1 302 Found\r\nLocation: " + r.body + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
         break;
       case Reply::not_found:
-        break;
+      case Reply::ranges:
+      case Reply::range_early:
+      case Reply::range_new_total:
+      case Reply::range_refused:
+        break;  // answered above
     }
+  }
+
+  // The value of a request header ("" when absent); names as the client sends them.
+  static std::string header(const std::string& request, const std::string& name) {
+    const std::size_t at = request.find("\r\n" + name + ": ");
+    if (at == std::string::npos) return {};
+    const std::size_t from = at + name.size() + 4;
+    return request.substr(from, request.find("\r\n", from) - from);
+  }
+
+  void answer_range(int fd, const Route& r, const std::string& request) {
+    const std::size_t n = r.body.size();
+    const std::string range = header(request, "Range"), if_range = header(request, "If-Range");
+    const bool ranged = range.starts_with("bytes=") && (if_range.empty() || if_range == "\"v1\"");
+    if (!ranged) {
+      send_all(fd, "HTTP/1.1 200 OK\r\nETag: \"v1\"\r\nContent-Length: " + std::to_string(n) +
+                       "\r\nConnection: close\r\n\r\n" + r.body);
+      return;
+    }
+    if (r.reply == Reply::range_refused) {
+      send_all(fd, "HTTP/1.1 416 Range Not Satisfiable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+      return;
+    }
+    std::size_t first = std::min<std::size_t>(std::strtoull(range.c_str() + 6, nullptr, 10), n - 1);
+    if (r.reply == Reply::range_early && first > 0) --first;
+    const std::size_t total = n + (r.reply == Reply::range_new_total ? 1 : 0);
+    send_all(fd, "HTTP/1.1 206 Partial Content\r\nETag: \"v1\"\r\nContent-Range: bytes " + std::to_string(first) +
+                     "-" + std::to_string(n - 1) + "/" + std::to_string(total) +
+                     "\r\nContent-Length: " + std::to_string(n - first) + "\r\nConnection: close\r\n\r\n" +
+                     r.body.substr(first));
   }
 
   std::map<std::string, Route> routes_;

@@ -142,7 +142,8 @@ void ZipUnpacker::run(Job& job) {
   bool keep;
   {
     std::lock_guard lock(job.commit);
-    keep = job.cancelled || stopping_;
+    // A cancel sets `stop` before it takes the lock: either counts.
+    keep = job.cancelled || job.stop || stopping_;
     job.cancelled = true;  // ended: a late cancel changes nothing
   }
   // The archive's end is here, off the frame thread: freeing the blocks of a
