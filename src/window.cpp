@@ -90,7 +90,7 @@ class FrameStats {
 
 // The window sleeps a minute at most, so the quiet frames it runs on waking stay
 // a short burst.
-constexpr long kMaxSleepFrames = 60L * kFrameRate;
+constexpr long kLongestSleepFrames = 60L * kFrameRate;
 
 bool download_running(const App& app) {
   return app.main && (app.main->downloading != 0 || app.main->unpacking != 0);
@@ -131,7 +131,7 @@ int run_window(const WindowOptions& options) {
   for (long ran = 0; !options.frames || ran < *options.frames;) {
     // Until the picture can next change, and for one frame more after events,
     // so that what they changed is drawn.
-    long wait = platform->took_events() ? 1 : std::min({app.frames_until_change(), preview_holds, kMaxSleepFrames});
+    long wait = platform->took_events() ? 1 : std::min({app.frames_until_change(), preview_holds, kLongestSleepFrames});
     if (options.frames) wait = std::min(wait, *options.frames - ran);
     const long due = platform->wait_frames(wait);
     // The frames slept through run first, in order, before what woke the window.
