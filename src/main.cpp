@@ -27,6 +27,7 @@ constexpr std::string_view kUsage = R"(murattal: an offline player of Quran reci
 
 usage:
   murattal [--workdir DIR] [--os NAME] [--frames N] [--ads-preview] [--server URL]
+           [--import FILE]
       open the window (the app's data lives in DIR, by default
       $XDG_DATA_HOME/murattal, that is ~/.local/share/murattal)
   murattal --headless --script FILE [--workdir DIR] [--os NAME] [--online 0|1] [--now SECONDS]
@@ -43,13 +44,16 @@ options:
   --frames N       close the window after N frames
   --ads-preview    mark where adverts would stand
   --server URL     the download server's base URL (default http://127.0.0.1:8714/)
+  --import FILE    import a group archive (the zip the server serves) from FILE
+                   once the window is up, as a file dropped on the window is;
+                   FILE is only read
   --net sim|real   headless HTTP and unpacking: simulated requests with real
                    unpacking (default), or the real workers
 )";
 
 struct Options {
   bool help = false, version = false, shape = false, headless = false, ads_preview = false;
-  std::optional<fs::path> script, workdir;
+  std::optional<fs::path> script, workdir, import;
   OsType os = OsType::linux;
   bool online = false;
   double now = 1700000000;
@@ -106,6 +110,7 @@ Options parse(int argc, char** argv) {
     else if (a == "--script") o.script = value();
     else if (a == "--workdir") o.workdir = value();
     else if (a == "--server") o.server = value();
+    else if (a == "--import") o.import = value();
     else if (a == "--net") {
       const std::string v = value();
       if (v != "sim" && v != "real") usage_error("--net takes sim or real");
@@ -135,6 +140,7 @@ Options parse(int argc, char** argv) {
   } else {
     if (o.frames) usage_error("--frames applies to the window only, not to --headless");
     if (o.ads_preview) usage_error("--ads-preview applies to the window only, not to --headless");
+    if (o.import) usage_error("--import applies to the window only; a script imports with 'drop PATH'");
   }
   return o;
 }
@@ -177,6 +183,12 @@ int run(const Options& o) {
   w.frames = o.frames;
   w.ads_preview = o.ads_preview;
   w.server = o.server;
+  if (o.import) {
+    // Against the folder the app was started in, whatever happens to it later.
+    std::error_code ec;
+    const fs::path absolute = fs::absolute(*o.import, ec);
+    w.import_file = ec ? *o.import : absolute;
+  }
   return run_window(w);
 }
 

@@ -124,6 +124,7 @@ int run_window(const WindowOptions& options) {
   // other way out.
   FileWriter writer(platform->wake_hook());
   App app(*platform, options.workdir, &writer, settings);
+  if (options.import_file) app.import_file(*options.import_file);
   std::optional<AdPreview> preview;
   if (options.ads_preview) preview.emplace(sdk);
   FrameStats stats(std::getenv("MURATTAL_FRAME_STATS"));

@@ -22,6 +22,7 @@ struct WindowOptions {
   std::optional<long> frames;  // close after this many frames
   bool ads_preview = false;
   std::optional<std::string> server;  // the download server's base URL
+  std::optional<std::filesystem::path> import_file;  // a group archive to import at start
 };
 
 int run_window(const WindowOptions& options);

@@ -6,7 +6,9 @@
 
 #include "catalogue/catalogue.h"
 #include "download/download.h"
+#include "download/import.h"
 #include "input/scroller.h"
+#include "screens/screen_table.h"
 #include "state/screen_states.h"
 #include "store/notice_sink.h"
 #include "text/shaper.h"
@@ -82,6 +84,7 @@ void App::run_frame() {
   // Events posted while these are delivered wait for the next frame.
   for (const Event& e : inbox_->take()) deliver(e);
   media_.take_requests(platform_);
+  take_imports();
   if (scene == Scene::splash)
     waiting_promo(*this);
   else
@@ -97,6 +100,19 @@ void App::run_frame() {
   publish_media();
   apply_requests();
   show_notices();
+}
+
+// Each file dropped on the window is imported in turn; while one unpacks, the
+// next is refused with its message. The splash keeps them for the main scene.
+void App::take_imports() {
+  for (std::filesystem::path& file : platform_.take_dropped_files()) imports_.push_back(std::move(file));
+  if (scene != Scene::main) return;
+  for (const std::filesystem::path& file : std::exchange(imports_, {})) {
+    DownloadScope d = download_scope(*main);
+    if (!import_archive(d, file)) continue;
+    Ui shown = ui(*main);
+    show_all_songs(shown);
+  }
 }
 
 void App::publish_media() {
@@ -120,7 +136,7 @@ void App::update_window_title() {
 
 long App::frames_until_change() {
   // The splash counts its wait in frames it draws; a scene change draws anew.
-  if (!started_ || scene == Scene::splash || request_ != Request::none) return 1;
+  if (!started_ || scene == Scene::splash || request_ != Request::none || !imports_.empty()) return 1;
   long n = draw_.holds_for() == DrawList::kHoldsForever ? DrawList::kHoldsForever
                                                          : draw_.holds_for() - quiet_since_draw_;
   for (const int left : main->timers.left)

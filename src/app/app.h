@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "ads/ads.h"
 #include "app/media_bridge.h"
@@ -79,6 +80,9 @@ class App final : public SceneRequests {
 
   // Queues an asynchronous event for delivery before the next frame's update.
   void post(Event e) { inbox_->post(std::move(e)); }
+  // A group archive to import, as a file dropped on the window is: taken before
+  // the next frame's update of the main scene, waiting through the splash.
+  void import_file(std::filesystem::path file) { imports_.push_back(std::move(file)); }
   // One frame: events, frame update, frame timers, frame draw, then any scene
   // change requested during it. The first call starts the application.
   void run_frame();
@@ -141,6 +145,7 @@ class App final : public SceneRequests {
   void show_notices();
   void update_window_title();
   void publish_media();
+  void take_imports();
 
   Platform& platform_;
   DataFolder folder_;
@@ -149,6 +154,7 @@ class App final : public SceneRequests {
   // Shared with the platform's workers, which may still post after the app is gone.
   std::shared_ptr<Inbox> inbox_;
   Request request_ = Request::none;
+  std::vector<std::filesystem::path> imports_;  // files to import, in the order given
   long quiet_since_draw_ = 0;  // quiet frames run since the last frame draw
   bool started_ = false;
   std::string splash_title_;

@@ -1,7 +1,7 @@
 // The headless script's command table and the session it runs on. Each handler
 // reads its words strictly and drives the simulated platform or the app; none
-// touches a file outside the working directory but screenshot and http-finish's
-// SOURCE, which the script names.
+// touches a file outside the working directory but those the script names:
+// screenshot's, http-finish's SOURCE and drop's PATH, which is only read.
 #include "app/headless_commands.h"
 
 #include <algorithm>
@@ -224,6 +224,14 @@ constexpr ScriptCommand kCommands[] = {
      "the user's OK on the message dialog in the next frame: the message on screen closes and the next one "
      "shown, if any, comes up; nothing when no message is on screen",
      [](ScriptSession& s, Line) { s.sim.message_ok(); }},
+    {"drop", "PATH", Words::text,
+     "the host file PATH (the rest of the line, spaces and any bytes included; relative to the script's "
+     "folder unless absolute) is dropped on the window in the next frame, as the window's "
+     "`--import PATH` does at start: the drops before the main scene wait for it. The file is only read",
+     [](ScriptSession& s, Line l) {
+       if (l.after(0).empty()) throw ScriptError{"drop needs a path"};
+       s.sim.drop_file(host_file(s, l.after(0)));
+     }},
     {"online", "0|1", Words::counted, "network status from now on",
      [](ScriptSession& s, Line l) {
        if (l[1] != "0" && l[1] != "1") throw ScriptError{"online takes 0 or 1"};

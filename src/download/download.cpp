@@ -5,6 +5,7 @@
 
 #include "ads/ads.h"
 #include "catalogue/catalogue.h"
+#include "download/import.h"
 #include "store/archive.h"
 #include "store/resume_record.h"
 
@@ -41,7 +42,9 @@ bool group_whole(const DownloadScope& d, int group) {
 }
 
 void log_failure(DownloadScope& d, const std::string& why) {
-  d.log_lines.push_back("murattal: the download of " + archive_file(d.g, d.m.download_artist) + " failed: " + why);
+  const std::string what = d.m.importing != 0 ? "the import of " + printable_path(d.m.lc_path)
+                                              : "the download of " + archive_file(d.g, d.m.download_artist);
+  d.log_lines.push_back("murattal: " + what + " failed: " + why);
 }
 
 // A finished download that cannot be used or a failed request: the download
@@ -50,27 +53,9 @@ void end_with_error(DownloadScope& d, const std::string& why) {
   log_failure(d, why);
   d.m.downloading = 0;
   d.m.unpacking = 0;
-  d.platform.show_message(std::string(kDownloadErrorMessage));
+  d.platform.show_message(d.m.importing != 0 ? import_failed_message(d.g, d.m.download_artist)
+                                             : std::string(kDownloadErrorMessage));
   d.scenes.restart_main_scene();
-}
-
-// The archive at lc_path, whole: its size check, then its unpacking.
-void begin_unpacking(DownloadScope& d) {
-  MainApp& m = d.m;
-  const int group = m.download_artist;
-  const fs::path archive = d.workdir / m.lc_path;
-  std::error_code ec;
-  const auto size = is_regular(archive) ? fs::file_size(archive, ec) : 0;
-  if (ec || size < expected_size(d.g, group)) {
-    fs::remove(archive, ec);  // too short to be the group's archive: of no use to a later try
-    end_with_error(d, "the archive has " + std::to_string(size) + " bytes, fewer than the " +
-                          std::to_string(expected_size(d.g, group)) + " expected");
-    return;
-  }
-  m.unpacking = 1;
-  m.ratio_unpack = 0;
-  m.unzip_request = d.platform.unzipper().unzip(
-      {archive, d.workdir, d.g.foldername[group], group_song_paths(d.g, group), archive_bound(d.g, group)});
 }
 
 void failed(DownloadScope& d, const HttpEvent& e) {
@@ -87,6 +72,27 @@ void failed(DownloadScope& d, const HttpEvent& e) {
 }
 
 }  // namespace
+
+void begin_unpacking(DownloadScope& d) {
+  MainApp& m = d.m;
+  const int group = m.download_artist;
+  const fs::path archive = d.workdir / m.lc_path;
+  std::error_code ec;
+  const auto size = is_regular(archive) ? fs::file_size(archive, ec) : 0;
+  if (ec || size < expected_size(d.g, group)) {
+    // Too short to be the group's archive, of no use to a later try; a file the
+    // user gave stays as it is.
+    if (m.importing == 0) fs::remove(archive, ec);
+    end_with_error(d, "the archive has " + std::to_string(size) + " bytes, fewer than the " +
+                          std::to_string(expected_size(d.g, group)) + " expected");
+    return;
+  }
+  m.unpacking = 1;
+  m.ratio_unpack = 0;
+  m.unzip_request = d.platform.unzipper().unzip({archive, d.workdir, d.g.foldername[group],
+                                                 group_song_paths(d.g, group), archive_bound(d.g, group),
+                                                 m.importing != 0});
+}
 
 std::string archive_file(const Globals& g, int group) {
   return valid_group(g, group) ? g.foldername[group] + ".zip" : std::string();
@@ -108,6 +114,7 @@ void start_download(MainApp& m, Platform& p, int group) {
   m.http_return = 0;
   m.unzip_request = 0;
   m.download_retries = 0;
+  m.importing = 0;
   m.ratio_download = m.ratio_unpack = 0;
   m.size_downloaded = m.size_of_file = 0;
 }
@@ -164,6 +171,7 @@ void download_unpacked(DownloadScope& d, const UnzipEvent& e) {
     return;
   }
   m.ratio_unpack = 1;
+  if (m.importing != 0) d.platform.show_message(import_done_message(d.g, m.download_artist));
   show_promo(d.g, d.platform);
   d.platform.set_power_saving(true);
   m.downloading = 0;
@@ -179,6 +187,7 @@ void cancel_download(MainApp& m, Platform& p) {
   m.timers.set(FrameTimers::kArchiveRequest, -1);
   m.downloading = 0;
   m.unpacking = 0;
+  m.importing = 0;
   p.set_power_saving(true);
 }
 

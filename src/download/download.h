@@ -53,6 +53,11 @@ void start_download(MainApp& m, Platform& p, int group);
 // http_return. An archive already whole on disk is unpacked without a request.
 void send_archive_request(DownloadScope& d);
 
+// The archive at lc_path (relative to the data folder, or absolute), whole: its
+// size check against download_artist's expected size, then its unpacking. An
+// imported archive (`importing`) is only read, whatever the outcome.
+void begin_unpacking(DownloadScope& d);
+
 // One HTTP event, in the order of the download's steps.
 void download_http_event(DownloadScope& d, const HttpEvent& e);
 

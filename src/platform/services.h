@@ -187,6 +187,7 @@ struct UnzipRequest {
   std::string folder;               // entries outside dir/folder are refused ("" for none)
   std::vector<std::string> files;   // the only files written, relative to dir; empty for every safe file
   std::uint64_t max_bytes = 0;      // the most bytes written in all; 0 for no bound
+  bool keep_archive = false;        // the archive is the user's own file: never removed
 };
 
 // Wakes the window's frame thread, asleep until its picture can next change, once
@@ -223,11 +224,16 @@ class Http {
 
 // Unpacking a zip archive into a folder, in the background. The unpacker owns
 // the archive's end: once an unpacking has run to its end (well or not) it
-// removes the archive; a cancelled one leaves it.
+// removes the archive, unless the request keeps it; a cancelled one leaves it.
 class Unzipper {
  public:
   virtual ~Unzipper() = default;
   virtual void attach(std::shared_ptr<EventSink> sink) = 0;
+  // The entries the archive's directory declares, read in the call without
+  // unpacking anything; nullopt for anything but a regular file holding a
+  // readable zip archive. Never waits on a pipe or a device. An unzipper that
+  // reads no archives lists none.
+  virtual std::optional<std::vector<ArchiveEntry>> list(const std::filesystem::path&) { return std::nullopt; }
   // Starts the unpacking and returns its identifier; progress events and then a
   // finished one follow.
   virtual int unzip(const UnzipRequest& request) = 0;
@@ -252,6 +258,8 @@ class Platform {
   virtual void raise_window() = 0;
   virtual void close_window() = 0;
   virtual MediaControls& media_controls() = 0;
+  // The files dropped on the window since the last call, in the order dropped.
+  virtual std::vector<std::filesystem::path> take_dropped_files() = 0;
   virtual const TouchFrame& touch() const = 0;
   virtual Keyboard& keyboard() = 0;
   virtual Playback& playback() = 0;

@@ -29,6 +29,14 @@ constexpr bool is_desktop(OsType os) {
 std::string_view os_name(OsType os);
 std::optional<OsType> parse_os(std::string_view name);
 
+// One entry of a zip archive as its directory declares it.
+struct ArchiveEntry {
+  std::string name;            // as stored, "/" between folders
+  std::uint64_t size = 0;      // declared uncompressed size in bytes
+  std::uint32_t crc = 0;       // declared CRC-32 of the uncompressed bytes
+  std::uint32_t unix_mode = 0; // file type and permission bits, 0 when not recorded
+};
+
 struct Color {
   std::uint8_t r = 255, g = 255, b = 255;
   friend bool operator==(const Color&, const Color&) = default;

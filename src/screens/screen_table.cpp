@@ -80,6 +80,13 @@ void go_back(Ui& ui) {
   ui.m.state = s.back == BackTo::main ? Screen::main : ui.g.previous_state;
 }
 
+void show_all_songs(Ui& ui) {
+  const ScreenEntry& s = screen_entry(ui.shown);
+  if (ui.shown != Screen::all_song && s.leave != nullptr) s.leave(ui);
+  ui.g.previous_state = Screen::all_song;
+  ui.m.state = Screen::all_song;
+}
+
 std::optional<double> scroll_limit(const Globals& g, const MainApp& m, const std::string& typed_text) {
   if (m.is_search && !typed_text.empty()) return m.count_song_search * kRowPitch;
   const ScreenEntry& s = screen_entry(m.state);

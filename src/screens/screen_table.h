@@ -44,6 +44,10 @@ void draw_screen(Ui& ui);
 // the state its back control leads to.
 void go_back(Ui& ui);
 
+// Leads to the all-songs screen, where a download's overlay shows, leaving the
+// screen shown as its back control would; the player's back then leads there.
+void show_all_songs(Ui& ui);
+
 // The scroll limit for this frame: an open search with typed text counts its
 // matches on every screen, else the state's own limit; nullopt keeps the last one.
 std::optional<double> scroll_limit(const Globals& g, const MainApp& m, const std::string& typed_text);

@@ -56,6 +56,7 @@ struct MainApp {
   int unzip_request = 0;     // identifier of that unpacking
   double ratio_unpack = 0;   // unpacked fraction, from 0 to 1: bytes written of the songs' total
   int download_retries = 0;  // requests sent again after a cut body
+  int importing = 0;         // 1 while the archive is a file the user gave (lc_path), only read
 
   // player
   double length = -1;  // seconds; -1 until read after the start of a song
@@ -120,6 +121,7 @@ inline constexpr auto kMainAppFields = std::make_tuple(
     field("unzip_request", &MainApp::unzip_request),
     field("ratio_unpack", &MainApp::ratio_unpack),
     field("download_retries", &MainApp::download_retries),
+    field("importing", &MainApp::importing),
     field("length", &MainApp::length),
     field("rate", &MainApp::rate),
     field("pause", &MainApp::pause),

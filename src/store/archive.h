@@ -16,14 +16,9 @@
 #include <string_view>
 #include <vector>
 
-namespace murattal {
+#include "platform/types.h"
 
-struct ArchiveEntry {
-  std::string name;            // as stored, "/" between folders
-  std::uint64_t size = 0;      // declared uncompressed size in bytes
-  std::uint32_t crc = 0;       // declared CRC-32 of the uncompressed bytes
-  std::uint32_t unix_mode = 0; // file type and permission bits, 0 when not recorded
-};
+namespace murattal {
 
 // An archive read entry by entry, one open entry at a time, in chunks.
 class ArchiveReader {

@@ -102,13 +102,14 @@ TEST(Headless, TheDocsCommandTableIsTheCodes) {
   EXPECT_EQ(command_rows_in_docs(), command_rows_in_code());
 }
 
-// Words a command does not take are a script error for every command but type,
-// whose words are its text; none runs with them.
+// Words a command does not take are a script error for every command but type
+// and drop, whose words are their text or path; none runs with them.
 TEST(Headless, EveryCommandRefusesStrayWords) {
   for (const ScriptCommand& c : script_commands()) {
+    const bool text = c.name == "type" || c.name == "drop";
     const ScriptRun r = run("frames 1\n" + std::string(c.name) + " 1 2 3 4 x\nexpect frame 1\n");
-    EXPECT_EQ(r.status, c.name == "type" ? 0 : 2) << c.name << ": " << r.err;
-    if (c.name != "type") {
+    EXPECT_EQ(r.status, text ? 0 : 2) << c.name << ": " << r.err;
+    if (!text) {
       EXPECT_TRUE(r.err.starts_with("line 2: ")) << c.name << ": " << r.err;
     }
   }

@@ -1,5 +1,8 @@
 #include "platform/net/zip_unpacker.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <chrono>
@@ -68,9 +71,17 @@ class LibzipReader final : public ArchiveReader {
 }  // namespace
 
 std::unique_ptr<ArchiveReader> open_zip_file(const std::filesystem::path& archive) {
+  // Opened without waiting and checked before libzip reads it: a pipe or a
+  // device in the archive's place would never end.
+  const int fd = ::open(archive.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st{};
   int error = 0;
-  zip_t* za = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-  if (za == nullptr) return nullptr;
+  zip_t* za = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? zip_fdopen(fd, ZIP_RDONLY, &error) : nullptr;
+  if (za == nullptr) {
+    ::close(fd);  // libzip closes it only on success
+    return nullptr;
+  }
   return std::make_unique<LibzipReader>(za, nullptr);
 }
 
@@ -149,7 +160,7 @@ void ZipUnpacker::run(Job& job) {
   // The archive's end is here, off the frame thread: freeing the blocks of a
   // large file takes its last holder tens of milliseconds.
   std::error_code ec;
-  if (!keep) std::filesystem::remove(r.archive, ec);
+  if (!keep && !r.keep_archive) std::filesystem::remove(r.archive, ec);
   if (job.sink && !stopping_) job.sink->post_unzip(end);
   job.finished = true;
 }
@@ -175,6 +186,18 @@ int ZipUnpacker::unzip(const UnzipRequest& request) {
     ref.thread = std::thread([this, &ref] { run(ref); });
   }
   return ref.id;
+}
+
+std::optional<std::vector<ArchiveEntry>> ZipUnpacker::list(const std::filesystem::path& archive) {
+  const auto reader = open_zip_file(archive);
+  if (!reader) return std::nullopt;
+  std::vector<ArchiveEntry> entries;
+  for (std::size_t i = 0, n = reader->count(); i < n; ++i) {
+    std::optional<ArchiveEntry> e = reader->entry(i);
+    if (!e) return std::nullopt;  // a damaged directory
+    entries.push_back(std::move(*e));
+  }
+  return entries;
 }
 
 void ZipUnpacker::cancel(int id) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,7 +19,8 @@
 
 namespace murattal {
 
-// A libzip archive as an ArchiveReader; null when it cannot be opened.
+// A libzip archive as an ArchiveReader; null when it cannot be opened or is not
+// a regular file.
 std::unique_ptr<ArchiveReader> open_zip_file(const std::filesystem::path& archive);
 std::unique_ptr<ArchiveReader> open_zip_bytes(std::string bytes);
 
@@ -32,6 +34,7 @@ class ZipUnpacker final : public Unzipper {
   ZipUnpacker& operator=(const ZipUnpacker&) = delete;
 
   void attach(std::shared_ptr<EventSink> sink) override;
+  std::optional<std::vector<ArchiveEntry>> list(const std::filesystem::path& archive) override;
   int unzip(const UnzipRequest& request) override;
   void cancel(int id) override;
 

@@ -359,6 +359,14 @@ void SdlPlatform::handle(const SDL_Event& e) {
       resumed_ = true;
       away_ = false;
       break;
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+      // SDL hands over the dropped text; a file's path is its bytes, whatever they are.
+      if (e.drop.file != nullptr) {
+        if (e.type == SDL_DROPFILE) dropped_.emplace_back(e.drop.file);
+        SDL_free(e.drop.file);
+      }
+      break;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
       dialog_.drop_textures();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/net/curl_http.h"
@@ -98,6 +99,7 @@ class SdlPlatform : public Platform {
   void raise_window() override;
   void close_window() override { quit_ = true; }
   MediaControls& media_controls() override { return mpris_; }
+  std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(dropped_, {}); }
   const TouchFrame& touch() const override { return input_.touch(); }
   Keyboard& keyboard() override { return input_; }
   Playback& playback() override { return playback_; }
@@ -147,6 +149,7 @@ class SdlPlatform : public Platform {
   ZipUnpacker unzipper_{ZipUnpacker::Mode::worker};
   bool server_on_loopback_ = false;
 
+  std::vector<std::filesystem::path> dropped_;  // SDL_DROPFILE's paths, until the app takes them
   bool quit_ = false;
   bool away_ = false;  // minimised, hidden or without focus
   bool resumed_ = false;

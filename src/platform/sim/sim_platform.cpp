@@ -131,6 +131,10 @@ int SimUnzipper::unzip(const UnzipRequest& request) {
   return id;
 }
 
+std::optional<std::vector<ArchiveEntry>> SimUnzipper::list(const std::filesystem::path& archive) {
+  return real_ ? real_->list(archive) : std::nullopt;
+}
+
 void SimUnzipper::cancel(int id) {
   if (real_) real_->cancel(id);
 }
@@ -195,6 +199,9 @@ void SimPlatform::key_down(int code, bool repeat) {
 }
 void SimPlatform::key_up(int code) { events_.push_back({.kind = Event::key_up, .code = code}); }
 void SimPlatform::message_ok() { events_.push_back({.kind = Event::message_ok}); }
+void SimPlatform::drop_file(const std::filesystem::path& path) {
+  events_.push_back({.kind = Event::dropped, .text = path.string()});
+}
 
 void SimPlatform::press_key(int code) {
   key_down(code);
@@ -227,6 +234,7 @@ void SimPlatform::begin_frame() {
       case Event::key_down: input_.key_down(e.code, e.repeat); break;
       case Event::key_up: input_.key_up(e.code); break;
       case Event::message_ok: input_.messages().dismiss(); break;
+      case Event::dropped: dropped_.emplace_back(e.text); break;
     }
   }
   events_.clear();

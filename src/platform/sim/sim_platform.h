@@ -109,10 +109,11 @@ class SimHttp : public Http {
 
 // Unpacking goes to the unzipper attached (the real one: in the call on the
 // simulated network, so a run is deterministic, on its worker with the real one);
-// without one every archive unpacks to nothing.
+// without one every archive lists nothing and unpacks to nothing.
 class SimUnzipper : public Unzipper {
  public:
   void attach(std::shared_ptr<EventSink> sink) override;
+  std::optional<std::vector<ArchiveEntry>> list(const std::filesystem::path& archive) override;
   int unzip(const UnzipRequest& request) override;
   void cancel(int id) override;
   void use(Unzipper& real);
@@ -136,6 +137,7 @@ class SimPlatform : public Platform {
   void raise_window() override { ++window_raised_; }
   void close_window() override { window_closed_ = true; }
   MediaControls& media_controls() override { return media_; }
+  std::vector<std::filesystem::path> take_dropped_files() override { return std::exchange(dropped_, {}); }
   void show_message(const std::string& text) override { input_.messages().show(text); }
   void open_url(const std::string& url) override { opened_urls_.push_back(url); }
   const TouchFrame& touch() const override { return input_.touch(); }
@@ -165,6 +167,8 @@ class SimPlatform : public Platform {
   void press_key(int code);
   // The user's OK on the message dialog: closes the message on screen.
   void message_ok();
+  // A file dropped on the window.
+  void drop_file(const std::filesystem::path& path);
   void set_online(bool online) { online_ = online; }
   void advance_clock(double seconds) { elapsed_ += seconds; }
   // Real back ends behind the simulated ones; they must outlive the platform's use.
@@ -198,7 +202,7 @@ class SimPlatform : public Platform {
 
  private:
   struct Event {
-    enum Kind { down, move, up, wheel, typed, key_down, key_up, message_ok } kind;
+    enum Kind { down, move, up, wheel, typed, key_down, key_up, message_ok, dropped } kind;
     float x = 0, y = 0;
     std::string text{};
     int code = 0;
@@ -215,6 +219,7 @@ class SimPlatform : public Platform {
   SimMediaControls media_;
   std::vector<std::string> opened_urls_;
   std::deque<Event> events_;
+  std::vector<std::filesystem::path> dropped_;  // this frame's drops, until the app takes them
   float pointer_x_ = -1, pointer_y_ = -1;
   InputState input_;
   SimAudio audio_;
