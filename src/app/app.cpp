@@ -103,10 +103,11 @@ void App::run_frame() {
 }
 
 // Each file dropped on the window is imported in turn; while one unpacks, the
-// next is refused with its message. The splash keeps them for the main scene.
+// next is refused with its message. The splash keeps them for the main scene,
+// and a frame that ends in a new one (a download's end) for that one.
 void App::take_imports() {
   for (std::filesystem::path& file : platform_.take_dropped_files()) imports_.push_back(std::move(file));
-  if (scene != Scene::main) return;
+  if (scene != Scene::main || request_ != Request::none) return;
   for (const std::filesystem::path& file : std::exchange(imports_, {})) {
     DownloadScope d = download_scope(*main);
     if (!import_archive(d, file)) continue;
