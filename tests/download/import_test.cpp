@@ -15,6 +15,7 @@
 
 #include "app/harness.h"
 #include "platform/net/zip_unpacker.h"
+#include "recording_sink.h"
 #include "zip_maker.h"
 
 namespace murattal::testing {
@@ -310,6 +311,42 @@ TEST(ImportDrop, OnThePlayerTheOverlayShowsTheUnpackingThenTheGroupIsNamed) {
   EXPECT_EQ(r.dump["platform"]["messages"], json::array({kBusy, kDone}));
   EXPECT_EQ(r.dump["scene_restarts"], 1);
   EXPECT_EQ(test::slurp(work / a.song(0)), test::song_bytes(0, 1000));
+}
+
+// The unpacker's side of an import: the entries listed without unpacking, a
+// kept archive left after its unpacking, and what is not a regular file never
+// waited on, by the listing or by an unpacking on either mode.
+TEST(ImportUnpacker, ListsEntriesKeepsTheUsersFileAndNeverWaitsOnAPipe) {
+  test::TempDir dir;
+  const fs::path archive = dir / "a.zip";
+  test::make_zip(archive, {{"part1/001.ogg", "song"}, {"part1/link", "/etc/passwd", S_IFLNK | 0777}});
+  ZipUnpacker in_call(ZipUnpacker::Mode::in_call), worker(ZipUnpacker::Mode::worker);
+  const auto entries = in_call.list(archive);
+  ASSERT_TRUE(entries);
+  ASSERT_EQ(entries->size(), 2u);
+  EXPECT_EQ((*entries)[0].name, "part1/001.ogg");
+  EXPECT_EQ((*entries)[0].size, 4u);
+  EXPECT_EQ((*entries)[1].unix_mode & S_IFMT, static_cast<std::uint32_t>(S_IFLNK));
+
+  const auto in_call_sink = std::make_shared<test::RecordingSink>(), worker_sink = std::make_shared<test::RecordingSink>();
+  in_call.attach(in_call_sink);
+  worker.attach(worker_sink);
+  fs::create_directory(dir / "work");
+  const int kept = in_call.unzip({archive, dir / "work", "part1", {"part1/001.ogg"}, 0, true});
+  EXPECT_EQ(in_call_sink->unzip_end(kept, std::chrono::seconds(1))->extracted, 1);
+  EXPECT_TRUE(fs::exists(archive));
+
+  const fs::path fifo = dir / "fifo.zip";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  for (const fs::path& odd : {fifo, fs::path("/dev/zero"), dir.path()}) {
+    EXPECT_FALSE(in_call.list(odd)) << odd;
+    for (const auto& [u, sink] : {std::pair(&in_call, in_call_sink), std::pair(&worker, worker_sink)}) {
+      const int id = u->unzip({odd, dir / "work", "part1", {}, 0, true});
+      const auto end = sink->unzip_end(id, std::chrono::seconds(60));
+      ASSERT_TRUE(end) << odd << " never ended";
+      EXPECT_EQ(end->failed, 1) << odd;
+    }
+  }
 }
 
 }  // namespace
