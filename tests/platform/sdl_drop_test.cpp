@@ -5,38 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/app.h"
 #include "download/import.h"
 #include "download/zip_maker.h"
-#include "platform/recording_ad_sdk.h"
-#include "platform/sdl/sdl_platform.h"
-#include "test_util.h"
+#include "platform/sdl_window_fixture.h"
 
 namespace murattal {
 namespace {
 
 namespace fs = std::filesystem;
 
-class DropTest : public ::testing::Test {
+class DropTest : public test::SdlWindowTest {
  protected:
-  void SetUp() override {
-    cache_env_.emplace("XDG_CACHE_HOME", (dir_ / "cache").string());
-    SdlOptions o;
-    o.window_height = 640;
-    o.audio = false;
-    std::string error;
-    p_ = SdlPlatform::create(OsType::linux, sdk_, tracking_, o, &error);
-    ASSERT_NE(p_, nullptr) << error;
-  }
-  void TearDown() override {
-    p_.reset();
-    cache_env_.reset();
-  }
   // SDL owns what an event carries until the one who reads it frees it.
   static void push_drop(Uint32 type, const std::string& text) {
     SDL_Event e{};
@@ -44,12 +27,6 @@ class DropTest : public ::testing::Test {
     e.drop.file = SDL_strdup(text.c_str());
     ASSERT_EQ(SDL_PushEvent(&e), 1);
   }
-
-  test::TempDir dir_;
-  std::optional<test::ScopedEnv> cache_env_;
-  RecordingAdSdk sdk_;
-  RecordingTracking tracking_{sdk_};
-  std::unique_ptr<SdlPlatform> p_;
 };
 
 TEST_F(DropTest, EveryDroppedFileInOrderAndNoDroppedText) {
