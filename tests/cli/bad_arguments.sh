@@ -40,6 +40,8 @@ done <<'CASES'
 --script needs --headless|--script one.script
 --online applies to --headless only|--online 1
 --frames applies to the window only|--headless --script one.script --frames 5
+--import applies to the window only|--headless --script one.script --import one.script
+--import needs a value|--import
 the script ./missing.script|--headless --script ./missing.script
 is a folder|--headless --script .
 larger than 4 MiB|--headless --script /dev/zero
@@ -69,6 +71,7 @@ not a path inside the working directory: ../escaped|file-put ../escaped 1
 not a path inside the working directory: a/../../escaped|file-put a/../../escaped 1
 not a path inside the working directory: @/victim|file-rm @/victim
 not a path inside the working directory: ../victim|file-rm ../victim
+drop needs a path|drop
 expected value nests deeper than 64|expect frame [[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[[]]]
 CASES
 left=$(cd case && find . -mindepth 1 -maxdepth 1 ! -name work ! -name victim)
