@@ -49,7 +49,7 @@ ArchiveGroup archive_group(const Globals& g, std::span<const ArchiveEntry> entri
 
 bool import_archive(DownloadScope& d, const fs::path& file) {
   MainApp& m = d.m;
-  if (m.downloading != 0 || m.unpacking != 0) return refuse(d, file, kImportBusyMessage, "a download is under way");
+  if (m.downloading != 0 || m.unpacking != 0) return refuse(d, file, kImportBusyMessage, "a download or an import is under way");
   // Only a regular file is opened: a folder, a pipe or a device never is.
   std::error_code ec;
   const fs::path archive = fs::canonical(file, ec);
