@@ -35,7 +35,8 @@ ArchiveGroup archive_group(const Globals& g, std::span<const ArchiveEntry> entri
   int found = -1;
   bool several = false;
   for (const ArchiveEntry& e : entries) {
-    if (!entry_target(e.name, "") || !entry_type_allowed(e.unix_mode)) return {-1, ArchiveGroup::Problem::unsafe_entry};
+    if (!entry_target(e.name, "") || !entry_type_allowed(e.unix_mode))
+      return {-1, ArchiveGroup::Problem::unsafe_entry};
     for (int group = 0; group < g.max_artist && valid_group(g, group); ++group) {
       if (!entry_target(e.name, g.foldername[group])) continue;
       several = several || (found >= 0 && found != group);
@@ -49,7 +50,8 @@ ArchiveGroup archive_group(const Globals& g, std::span<const ArchiveEntry> entri
 
 bool import_archive(DownloadScope& d, const fs::path& file) {
   MainApp& m = d.m;
-  if (m.downloading != 0 || m.unpacking != 0) return refuse(d, file, kImportBusyMessage, "a download or an import is under way");
+  if (m.downloading != 0 || m.unpacking != 0)
+    return refuse(d, file, kImportBusyMessage, "a download or an import is under way");
   // Only a regular file is opened: a folder, a pipe or a device never is.
   std::error_code ec;
   const fs::path archive = fs::canonical(file, ec);

@@ -71,10 +71,11 @@ struct Archives {
       link_to_good, folder, fifo, link_to_device, dangling;
 
   std::string song(int k) const { return song_path(g, g.songer_i_start[0] + k); }
+  static std::string song_bytes(int k) { return test::song_bytes(k, 1000 + 10 * static_cast<std::size_t>(k)); }
   int songs() const { return g.songer_i_end[0] - g.songer_i_start[0]; }
   std::vector<test::ZipItem> song_items() const {
     std::vector<test::ZipItem> items;
-    for (int k = 0; k < songs(); ++k) items.push_back({song(k), test::song_bytes(k, 1000 + 10 * static_cast<std::size_t>(k))});
+    for (int k = 0; k < songs(); ++k) items.push_back({song(k), song_bytes(k)});
     return items;
   }
 
@@ -86,7 +87,7 @@ struct Archives {
     good = dir / "part1.zip";
     const std::string whole = test::make_zip(good, items);
     damaged = dir / "damaged.zip";
-    test::put(damaged, test::damage(whole, test::song_bytes(0, 1000)));
+    test::put(damaged, test::damage(whole, song_bytes(0)));
     small = dir / "small.zip";
     const std::string small_bytes = test::make_zip(small, only_songs);
     not_zip = dir / "notes.txt";
@@ -153,7 +154,8 @@ Seen seen(const fs::path& p) {
 std::map<std::string, std::string> files_under(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file() && !e.is_symlink()) files[fs::relative(e.path(), dir).generic_string()] = test::slurp(e.path());
+    if (e.is_regular_file() && !e.is_symlink())
+      files[fs::relative(e.path(), dir).generic_string()] = test::slurp(e.path());
   return files;
 }
 
@@ -175,7 +177,9 @@ struct DropRun {
 DropRun run_on(const fs::path& work, const std::string& script) {
   HeadlessOptions o;
   o.workdir = work;
-  o.net.unzipper = [](bool) { return std::unique_ptr<Unzipper>(std::make_unique<ZipUnpacker>(ZipUnpacker::Mode::in_call)); };
+  o.net.unzipper = [](bool) {
+    return std::unique_ptr<Unzipper>(std::make_unique<ZipUnpacker>(ZipUnpacker::Mode::in_call));
+  };
   DropRun r{run_script(script + "dump\n", o), {}, {}};
   std::istringstream lines(r.script.out);
   for (std::string line; std::getline(lines, line);) r.dumps.push_back(json::parse(line));
@@ -244,11 +248,9 @@ TEST(ImportDrop, EachFileEndsWithItsMessageAndWritesOnlyTheGroupsSongs) {
     for (const auto& [name, bytes] : files)
       if (name.starts_with("work/part")) songs[name.substr(5)] = bytes;
     std::map<std::string, std::string> expected{{a.song(0), old_song}};
-    if (c.imported)
-      for (int k = 0; k < a.songs(); ++k) expected[a.song(k)] = test::song_bytes(k, 1000 + 10 * static_cast<std::size_t>(k));
     // A failed CRC leaves the old song, while the songs that passed are in place.
-    if (c.file == a.damaged)
-      for (int k = 1; k < a.songs(); ++k) expected[a.song(k)] = test::song_bytes(k, 1000 + 10 * static_cast<std::size_t>(k));
+    if (c.imported || c.file == a.damaged)
+      for (int k = c.imported ? 0 : 1; k < a.songs(); ++k) expected[a.song(k)] = Archives::song_bytes(k);
     EXPECT_EQ(songs, expected);
     // The same data files as any other run.
     std::map<std::string, std::string> data;
@@ -304,13 +306,13 @@ TEST(ImportDrop, OnThePlayerTheOverlayShowsTheUnpackingThenTheGroupIsNamed) {
   ASSERT_EQ(r.dumps.size(), 2u);
   const json& unpacking = r.dumps[0];
   EXPECT_EQ(unpacking["main"]["unpacking"], 1);
+  const std::string title = unpacking["main"].value("unpackTitle", "?");
   bool overlay = false;
-  for (const json& item : unpacking["draw"])
-    overlay = overlay || (item.value("op", "") == "text" && item["text"] == unpacking["main"].value("unpackTitle", "?"));
+  for (const json& item : unpacking["draw"]) overlay = overlay || (item.value("op", "") == "text" && item["text"] == title);
   EXPECT_TRUE(overlay) << "the overlay does not show the unpacking";
   EXPECT_EQ(r.dump["platform"]["messages"], json::array({kBusy, kDone}));
   EXPECT_EQ(r.dump["scene_restarts"], 1);
-  EXPECT_EQ(test::slurp(work / a.song(0)), test::song_bytes(0, 1000));
+  EXPECT_EQ(test::slurp(work / a.song(0)), Archives::song_bytes(0));
 }
 
 // The unpacker's side of an import: the entries listed without unpacking, a
@@ -328,7 +330,8 @@ TEST(ImportUnpacker, ListsEntriesKeepsTheUsersFileAndNeverWaitsOnAPipe) {
   EXPECT_EQ((*entries)[0].size, 4u);
   EXPECT_EQ((*entries)[1].unix_mode & S_IFMT, static_cast<std::uint32_t>(S_IFLNK));
 
-  const auto in_call_sink = std::make_shared<test::RecordingSink>(), worker_sink = std::make_shared<test::RecordingSink>();
+  const auto in_call_sink = std::make_shared<test::RecordingSink>();
+  const auto worker_sink = std::make_shared<test::RecordingSink>();
   in_call.attach(in_call_sink);
   worker.attach(worker_sink);
   fs::create_directory(dir / "work");
