@@ -509,6 +509,19 @@ TEST(DownloadFiles, DeletingAGroupRemovesWhateverStandsAtItsSongsAndItsDownload)
     EXPECT_FALSE(fs::exists(p)) << p;
 }
 
+// A song that cannot be deleted (a read-only folder) is counted, so the storage
+// screen never says every file was deleted while they remain.
+TEST(DownloadFiles, ASongThatCannotBeDeletedIsCounted) {
+  if (test::running_as_root()) GTEST_SKIP() << "root deletes from read-only folders";
+  Download h;
+  fs::create_directories(h.dir() / "part1");
+  for (int k = 0; k < 3; ++k) test::put(h.dir() / h.song(0, k), "song");
+  fs::permissions(h.dir() / "part1", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(delete_group_files(h.g(), h.m(), h.sim, h.dir(), 0), 3);
+  fs::permissions(h.dir() / "part1", fs::perms::owner_all);
+  EXPECT_TRUE(fs::exists(h.dir() / h.song(0, 0)));
+}
+
 // At the first start no download is live: what a killed run left that cannot be
 // resumed goes, what can be resumed stays.
 TEST(DownloadFiles, TheFirstStartRemovesLeftoversAndKeepsWhatCanResume) {
