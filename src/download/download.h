@@ -22,7 +22,6 @@ namespace murattal {
 inline constexpr int kRequestDelayFrames = 2 * kFrameRate;
 // A body cut in the middle is asked again this often, after 1, 2 and 4 seconds.
 inline constexpr int kCutRetries = 3;
-inline constexpr std::string_view kCannotStartMessage = "لا يمكن البدأ في التنزيل";
 inline constexpr std::string_view kDownloadErrorMessage = "خطا في التنزيل";
 
 // The group's archive in the working directory ("part1.zip"); its partial file
