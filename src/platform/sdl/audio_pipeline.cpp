@@ -1,7 +1,6 @@
 #include "platform/sdl/audio_pipeline.h"
 
 #include <SoundTouch.h>
-#include <samplerate.h>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -31,21 +30,26 @@ namespace {
 constexpr int kBlockFrames = 1024;  // decoded per step: a few ms of work, a few KB of memory
 constexpr int kSequenceMs = 40, kSeekWindowMs = 15, kOverlapMs = 8;
 
-// Channels mapped onto the device's: mono to both sides, stereo as it is, any
-// other layout (and anything onto a mono device) as the mean of its channels.
-void map_channels(const PcmBlock& b, int out_channels, float* out) {
+// A link's channels as the resampler takes them: as they are when the device has
+// as many or more, else each frame's mean in all of the device's (fewer channels
+// cost less to resample; a mono link is spread to both sides after).
+void mix_down(const PcmBlock& b, int out_channels, float* out) {
   const int in = b.format.channels;
   for (int f = 0; f < b.frames; ++f, out += out_channels) {
     if (in == out_channels) {
       for (int c = 0; c < in; ++c) out[c] = b.planes[c][f];
-    } else if (in == 1) {
-      std::fill_n(out, out_channels, b.planes[0][f]);
     } else {
       float sum = 0;
       for (int c = 0; c < in; ++c) sum += b.planes[c][f];
       std::fill_n(out, out_channels, sum / static_cast<float>(in));
     }
   }
+}
+
+// A sample in [-1, 1] as 16 bits, rounded to the nearest step.
+std::int16_t to_16_bits(float v) {
+  const float x = std::clamp(v, -1.0f, 1.0f) * 32767.0f;
+  return static_cast<std::int16_t>(x + (x >= 0 ? 0.5f : -0.5f));
 }
 
 }  // namespace
@@ -60,13 +64,15 @@ AudioPipeline::AudioPipeline(PcmFormat device)
   stretch_->setSetting(SETTING_SEEKWINDOW_MS, kSeekWindowMs);
   stretch_->setSetting(SETTING_OVERLAP_MS, kOverlapMs);
   stretch_->setSetting(SETTING_USE_QUICKSEEK, 1);
+  // SoundTouch passes every sample through its rate stage even at rate 1, where
+  // nothing can alias: its anti-alias filter would only cost time.
+  stretch_->setSetting(SETTING_USE_AA_FILTER, 0);
 }
 
 AudioPipeline::~AudioPipeline() { close(); }
 
 void AudioPipeline::close() {
-  if (resampler_) src_delete(resampler_);
-  resampler_ = nullptr;
+  resampler_.reset();
   decoder_.reset();
   ended_ = false;
   position_ = 0;
@@ -87,8 +93,7 @@ void AudioPipeline::seek(double seconds) {
 // Everything buffered is dropped and decoding starts again at the frame asked for.
 void AudioPipeline::restart_at(double seconds) {
   decoder_->seek(std::isfinite(seconds) ? seconds : 0);
-  if (resampler_) src_delete(resampler_);
-  resampler_ = nullptr;
+  resampler_.reset();
   link_ = {};
   converted_.clear();
   converted_at_ = 0;
@@ -120,29 +125,20 @@ void AudioPipeline::set_volume(double gain) {
   volume_ = std::isfinite(gain) ? static_cast<float>(std::clamp(gain, 0.0, 1.0)) : 1.0f;
 }
 
-void AudioPipeline::resample(int frames, bool last) {
-  const double ratio = static_cast<double>(device_.rate) / link_.rate;
-  const std::size_t ch = device_.channels;
-  SRC_DATA d{};
-  d.data_in = interleaved_.data();
-  d.input_frames = frames;
-  d.src_ratio = ratio;
-  d.end_of_input = last ? 1 : 0;
-  // Output room for the block and the filter's tail; more rounds if it needs them.
-  for (;;) {
-    const std::size_t have = converted_.size();
-    const long room = static_cast<long>(frames * ratio) + 256;
-    converted_.resize(have + static_cast<std::size_t>(room) * ch);
-    d.data_out = converted_.data() + have;
-    d.output_frames = room;
-    const bool ok = src_process(resampler_, &d) == 0;
-    converted_.resize(have + static_cast<std::size_t>(ok ? d.output_frames_gen : 0) * ch);
-    if (!ok || (d.input_frames_used >= d.input_frames && d.output_frames_gen == 0) ||
-        (!last && d.input_frames_used >= d.input_frames))
-      return;
-    d.data_in += d.input_frames_used * static_cast<long>(ch);
-    d.input_frames -= d.input_frames_used;
+void AudioPipeline::to_device_channels(const std::vector<float>& frames) {
+  if (mid_channels_ == device_.channels) {
+    converted_.insert(converted_.end(), frames.begin(), frames.end());
+    return;
   }
+  for (const float v : frames) converted_.insert(converted_.end(), static_cast<std::size_t>(device_.channels), v);
+}
+
+void AudioPipeline::end_link() {
+  if (!resampler_) return;
+  resampled_.clear();
+  resampler_->finish(resampled_);
+  to_device_channels(resampled_);
+  resampler_.reset();
 }
 
 void AudioPipeline::pump() {
@@ -155,31 +151,23 @@ void AudioPipeline::pump() {
   if (b.frames == 0 || b.format != link_) {
     // A link ends (or the track): what the resampler still holds comes out
     // first, so the seam neither loses nor garbles a frame.
-    if (resampler_) {
-      resample(0, true);
-      src_delete(resampler_);
-      resampler_ = nullptr;
-    }
+    end_link();
     if (b.frames == 0) {
       source_done_ = true;
       return;
     }
     link_ = b.format;
-    if (link_.rate != device_.rate) {
-      int error = 0;
-      resampler_ = src_new(SRC_SINC_FASTEST, device_.channels, &error);
-      if (!resampler_) {
-        source_done_ = true;  // no resampler: the track ends here
-        return;
-      }
-    }
+    mid_channels_ = std::min(link_.channels, device_.channels);
+    if (link_.rate != device_.rate) resampler_ = std::make_unique<Resampler>(link_.rate, device_.rate, mid_channels_);
   }
-  interleaved_.resize(static_cast<std::size_t>(b.frames) * device_.channels);
-  map_channels(b, device_.channels, interleaved_.data());
+  interleaved_.resize(static_cast<std::size_t>(b.frames) * mid_channels_);
+  mix_down(b, mid_channels_, interleaved_.data());
   if (resampler_) {
-    resample(b.frames, false);
+    resampled_.clear();
+    resampler_->put(interleaved_.data(), b.frames, resampled_);
+    to_device_channels(resampled_);
   } else {
-    converted_.insert(converted_.end(), interleaved_.begin(), interleaved_.end());
+    to_device_channels(interleaved_);
   }
 }
 
@@ -231,7 +219,7 @@ int AudioPipeline::render(std::int16_t* out, int frames) {
     mix_.resize(samples);
     got = produce(mix_.data(), frames);
     for (std::size_t k = 0; k < static_cast<std::size_t>(got) * device_.channels; ++k)
-      out[k] = static_cast<std::int16_t>(std::lrint(std::clamp(mix_[k] * volume_, -1.0f, 1.0f) * 32767.0f));
+      out[k] = to_16_bits(mix_[k] * volume_);
     rendered_ += got;
     if (got < frames) {
       ended_ = true;

@@ -1,5 +1,5 @@
 // The window's audio path without the device: decode (libvorbisfile, link by
-// link), convert each link to the device's channels and rate (libsamplerate),
+// link), convert each link to the device's channels and rate (resampler.h),
 // stretch time with SoundTouch (bypassed at exactly 1x), apply the volume. The
 // device's callback pulls from render(); tests and benchmarks may pull directly.
 #pragma once
@@ -11,8 +11,7 @@
 #include <vector>
 
 #include "platform/ogg_decoder.h"
-
-struct SRC_STATE_tag;
+#include "platform/sdl/resampler.h"
 
 namespace soundtouch {
 class SoundTouch;
@@ -58,21 +57,24 @@ class AudioPipeline {
   void restart_at(double seconds);
   // Decodes one block into converted_, or flushes everything once the source ends.
   void pump();
-  // Resamples interleaved_ (frames of the link's rate) onto converted_; with
-  // `last` the resampler's tail comes out too.
-  void resample(int frames, bool last);
+  // Ends the current link: what its resampler still holds comes out.
+  void end_link();
+  // Appends frames in the link's rate and the resampler's channels to converted_,
+  // in the device's channels.
+  void to_device_channels(const std::vector<float>& frames);
   // Up to `frames` frames of device-format floats into out; fewer only at the end.
   int produce(float* out, int frames);
   int take_converted(float* out, int frames);
 
   PcmFormat device_;
   std::unique_ptr<OggDecoder> decoder_;
-  SRC_STATE_tag* resampler_ = nullptr;  // for the current link; null while its rate is the device's
+  std::unique_ptr<Resampler> resampler_;  // for the current link; null while its rate is the device's
   PcmFormat link_{};
+  int mid_channels_ = 0;  // the link's channels, or the device's when it has fewer
   std::unique_ptr<soundtouch::SoundTouch> stretch_;
   std::vector<float> converted_;  // device-format frames waiting, from converted_at_
   std::size_t converted_at_ = 0;
-  std::vector<float> interleaved_, mix_;  // the link's frames in the device's channels; output
+  std::vector<float> interleaved_, resampled_, mix_;  // one block on its way; the output
   bool source_done_ = false;  // the decoder is exhausted and the resampler flushed
   bool stretch_flushed_ = false;
   double speed_ = 1.0;
