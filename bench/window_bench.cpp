@@ -4,7 +4,8 @@
 // window does. CPU and wakeups (context switches over all threads) on each idle
 // screen (main menu, settings, all songs at rest, the player paused; the pointer
 // in the window away from every control), and for context with the pulse under
-// the pointer, a track playing and a download running; then peak RSS, process
+// the pointer, a track playing and a download running; a playing track also
+// against audio_ref streaming it through SDL_mixer alone; then peak RSS, process
 // start to the first presented frame, and the window's renderer on the main-menu
 // draw list against an empty list (with a third argument of 0, the renderer's
 // figures alone).
@@ -40,111 +41,15 @@
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sdl/sdl_platform.h"
 #include "platform/sim/sim_platform.h"
+#include "process_use.h"
 #include "sim_app.h"
 
 namespace fs = std::filesystem;
 using namespace murattal;
+using namespace murattal::bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void sleep_s(double s) { std::this_thread::sleep_for(std::chrono::duration<double>(s)); }
-
-double median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  const std::size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-// A reference of 0 (the waiting loop's CPU) gives an infinite ratio, or 1 when
-// ours is 0 too.
-void print(const std::string& name, double ours, double ref, const std::string& unit) {
-  const double ratio = ref > 0 ? ours / ref : (ours > 0 ? INFINITY : 1.0);
-  std::printf("bench %s ours=%.4g ref=%.4g ratio=%.3g  (%s)\n", name.c_str(), ours, ref, ratio, unit.c_str());
-  std::fflush(stdout);
-}
-
-pid_t spawn(const std::vector<std::string>& args, const std::string& preload = {}) {
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (!preload.empty()) setenv("LD_PRELOAD", preload.c_str(), 1);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// The sum over every thread of the process of what `read` takes from its file
-// in /proc/PID/task/TID.
-template <class Read>
-double over_threads(pid_t pid, const char* file, Read read) {
-  double total = 0;
-  std::error_code ec;
-  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-    std::ifstream in(task.path() / file);
-    total += read(in);
-  }
-  return total;
-}
-
-// CPU time of every thread of the process, in seconds (scheduler clock, ns).
-double cpu_seconds(pid_t pid) {
-  return over_threads(pid, "schedstat", [](std::istream& in) {
-    double ns = 0;
-    return in >> ns ? ns / 1e9 : 0.0;
-  });
-}
-
-// Context switches of every thread so far: each is a wakeup, a thread that ran
-// again after it had slept (or had been made to wait).
-double context_switches(pid_t pid) {
-  return over_threads(pid, "status", [](std::istream& in) {
-    double n = 0;
-    for (std::string line; std::getline(in, line);)
-      if (line.find("ctxt_switches:") != std::string::npos) n += std::strtod(line.c_str() + line.find(':') + 1, nullptr);
-    return n;
-  });
-}
-
-// Peak resident set of the process so far, in MB.
-double peak_rss_mb(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024;
-  return 0;
-}
-
-// What a process uses while it is left alone, per second of wall time.
-struct Use {
-  double cores = 0, wakeups = 0;
-};
-
-Use use_over(pid_t pid, double seconds) {
-  const double c0 = cpu_seconds(pid), w0 = context_switches(pid);
-  const auto t0 = Clock::now();
-  sleep_s(seconds);
-  const double c1 = cpu_seconds(pid), w1 = context_switches(pid);
-  const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-  return {(c1 - c0) / wall, (w1 - w0) / wall};
-}
-
-void stop(pid_t pid) {
-  kill(pid, SIGTERM);
-  int status = 0;
-  for (int k = 0; k < 100; ++k) {
-    if (waitpid(pid, &status, WNOHANG) == pid) return;
-    sleep_s(0.05);
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-}
 
 std::string run_output(const std::string& command) {
   std::string out;
@@ -290,6 +195,7 @@ struct Phase {
   bool idle;  // an idle screen: held to the goal
   void (*enter)(const AppWindow& w);
   double settle;  // seconds
+  double mixer_goal = 0;  // a track plays: at most this many times audio_ref's CPU
 };
 
 constexpr double kMeasureSeconds = 3;
@@ -322,7 +228,13 @@ constexpr Phase kPhases[] = {
        w.tap(360, 396);
        away(w);
      },
-     1},
+     1, 1.5},
+    {"playing_fast", "the player, the track playing at 1.5x", false,
+     [](const AppWindow& w) {
+       xdotool("key --repeat 10 --delay 30 bracketright");  // ten steps of 0.05
+       away(w);
+     },
+     1, 2.5},
     {"idle_player_paused", "the player, paused", true,
      [](const AppWindow& w) {
        w.tap(352, 1060);
@@ -340,14 +252,6 @@ constexpr Phase kPhases[] = {
      3},
 };
 
-Use median_use(const std::vector<Use>& uses) {
-  std::vector<double> cores, wakeups;
-  for (const Use& u : uses) {
-    cores.push_back(u.cores);
-    wakeups.push_back(u.wakeups);
-  }
-  return {median(cores), median(wakeups)};
-}
 
 using bench::frames;
 
@@ -436,9 +340,10 @@ int main(int argc, char** argv) {
   const std::string binary = argc > 1 ? argv[1] : "build/bench/murattal";
   const fs::path self = fs::read_symlink("/proc/self/exe");
   const std::string ref = argc > 2 ? argv[2] : (self.parent_path() / "window_ref").string();
+  const std::string mixer = (self.parent_path() / "audio_ref").string();
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 3;
-  if (!fs::exists(binary) || !fs::exists(ref)) {
-    std::fprintf(stderr, "window_bench: needs %s and %s\n", binary.c_str(), ref.c_str());
+  if (!fs::exists(binary) || !fs::exists(ref) || !fs::exists(mixer)) {
+    std::fprintf(stderr, "window_bench: needs %s, %s and %s\n", binary.c_str(), ref.c_str(), mixer.c_str());
     return 1;
   }
   std::string pattern = (fs::temp_directory_path() / "murattal-window-bench-XXXXXX").string();
@@ -458,7 +363,7 @@ int main(int argc, char** argv) {
   }
   const SlowServer server;
   std::vector<std::vector<Use>> phases(std::size(kPhases));
-  std::vector<Use> vsync_loop, waiting_loop;
+  std::vector<Use> vsync_loop, waiting_loop, mixer_alone;
   std::vector<double> rss, ref_rss;
   for (int r = 0; r < rounds; ++r) {
     const fs::path work = dir / ("work" + std::to_string(r));
@@ -489,8 +394,12 @@ int main(int argc, char** argv) {
     sleep_s(1.5);
     waiting_loop.push_back(use_over(waiting, kMeasureSeconds));
     stop(waiting);
+    const pid_t streaming = spawn({mixer, track.string()});
+    sleep_s(1.5);
+    mixer_alone.push_back(use_over(streaming, kMeasureSeconds));
+    stop(streaming);
   }
-  const Use vsync = median_use(vsync_loop), wait = median_use(waiting_loop);
+  const Use vsync = median_use(vsync_loop), wait = median_use(waiting_loop), alone = median_use(mixer_alone);
   std::string met, missed;
   for (std::size_t k = 0; k < std::size(kPhases); ++k) {
     const Phase& p = kPhases[k];
@@ -501,6 +410,12 @@ int main(int argc, char** argv) {
           std::string("wakeups/s over all threads: ") + p.label + " vs the vsync loop");
     print(name + "_cpu_vs_waiting", u.cores, wait.cores, "cores vs an SDL loop waiting for events");
     print(name + "_wakeups_vs_waiting", u.wakeups, wait.wakeups, "wakeups/s vs an SDL loop waiting for events");
+    if (p.mixer_goal > 0) {
+      char goal[96];
+      std::snprintf(goal, sizeof goal, "cores vs SDL_mixer alone streaming the track at 1x; goal %g", p.mixer_goal);
+      print(name + "_cpu_vs_mixer", u.cores, alone.cores, goal);
+      print(name + "_wakeups_vs_mixer", u.wakeups, alone.wakeups, "wakeups/s vs SDL_mixer alone streaming the track");
+    }
     if (!p.idle) continue;
     const bool ok = u.wakeups <= kIdleWakeups && u.cores <= kIdleShare * vsync.cores;
     (ok ? met : missed) += std::string(" ") + p.name;
