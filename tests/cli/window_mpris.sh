@@ -72,9 +72,10 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
     # The window is not focused: the desktop reaches the player over the bus alone.
     xdotool mousemove 0 0
     player play-pause; until_says "Paused" player status || return 1
-    player play-pause; until_says "Playing" player status || return 1
+    # Paused, so the position stays where it was put however slow the machine.
     player position 40
     until_says "40" bash -c "playerctl -p murattal position | cut -d. -f1" || return 1
+    player play-pause; until_says "Playing" player status || return 1
     player loop Track; until_says "Track" player loop || return 1
     busctl --user set-property org.mpris.MediaPlayer2.murattal /org/mpris/MediaPlayer2 org.mpris.MediaPlayer2.Player Rate d 1.5
     until_says "d 1.5" rate || return 1
