@@ -27,17 +27,7 @@ timeout 150 xvfb-run -a -s "-screen 0 720x1280x24" bash -c '
   app=$!
   source "$lib"
   window_of "$app" window_player || { kill "$app"; exit 3; }
-  # Each tap at (300, 400) opens the all-songs list from the main menu, then plays
-  # its first row; until the splash has gone it does nothing. A busy machine may
-  # take a while, so it taps until the play is recorded.
-  played=""
-  for _ in $(seq 60); do
-    tap 300 400
-    sleep 0.6
-    grep -q "part1/001.ogg\",1" "$tmp/work/history.file" 2>/dev/null && { played=1; break; }
-    sleep 0.4
-  done
-  [ -n "$played" ] || { echo "window_player: the row never played" >&2; kill "$app"; exit 4; }
+  play_first_row "$tmp/work" window_player || { kill "$app"; exit 4; }
   sleep 3
   import -window "$WINDOW" "$tmp/player.png"
   title_of "$WINDOW" >"$tmp/title_player"

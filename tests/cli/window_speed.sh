@@ -45,15 +45,7 @@ play_at() {
     app=$!
     source "$lib"
     window_of "$app" window_speed || { kill "$app"; exit 3; }
-    # Taps at (300, 400) open the all-songs list, then play its first row.
-    played=""
-    for _ in $(seq 60); do
-      tap 300 400
-      sleep 0.6
-      grep -q "part1/001.ogg\",1" "$work/history.file" 2>/dev/null && { played=1; break; }
-      sleep 0.4
-    done
-    [ -n "$played" ] || { echo "window_speed: the row never played" >&2; kill "$app"; exit 4; }
+    play_first_row "$work" window_speed || { kill "$app"; exit 4; }
     xdotool mousemove --window "$WINDOW" 1 1
     sleep "$listen"
     kill "$app"

@@ -22,24 +22,18 @@ using test::Output;
 constexpr PcmFormat kDevice{44100, 2};
 constexpr int kCallback = 2048;  // frames per pull, as the device asks
 
-class Pipeline : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    made_ = test::make_tone(*dir_ / "tone.ogg", {44100, 2, 4, test::sine(440, 0.5)}) &&
-            test::make_tone(*dir_ / "marked.ogg", {22050, 1, 6, test::marked()}) &&
-            test::make_tone(*dir_ / "link1.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
-            test::make_tone(*dir_ / "link2.ogg", {44100, 2, 2, test::sine(441, 0.5)}) &&
-            test::make_tone(*dir_ / "link3.ogg", {48000, 1, 1, test::sine(441, 0.5)}) &&
-            test::chain(*dir_ / "chained.ogg", {*dir_ / "link1.ogg", *dir_ / "link2.ogg", *dir_ / "link3.ogg"});
+class Pipeline : public test::WithRecordings<Pipeline> {
+ public:
+  static bool make(const test::TempDir& d) {
+    return test::make_tone(d / "tone.ogg", {44100, 2, 4, test::sine(440, 0.5)}) &&
+           test::make_tone(d / "marked.ogg", {22050, 1, 6, test::marked()}) &&
+           test::make_tone(d / "link1.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
+           test::make_tone(d / "link2.ogg", {44100, 2, 2, test::sine(441, 0.5)}) &&
+           test::make_tone(d / "link3.ogg", {48000, 1, 1, test::sine(441, 0.5)}) &&
+           test::chain(d / "chained.ogg", {d / "link1.ogg", d / "link2.ogg", d / "link3.ogg"});
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(made_) << "oggenc makes the test tones"; }
-  static fs::path path(const char* name) { return *dir_ / name; }
 
+ protected:
   // Pulls until the track ends (or `seconds` of output), as the device would;
   // channel 0 of what came out.
   static Output pull(AudioPipeline& p, double seconds = 1e9) {
@@ -51,13 +45,8 @@ class Pipeline : public ::testing::Test {
     return test::channel_of(all, kDevice.channels, 0, kDevice.rate);
   }
 
-  static test::TempDir* dir_;
-  static bool made_;
   SdlLibraries libs_;
 };
-
-test::TempDir* Pipeline::dir_ = nullptr;
-bool Pipeline::made_ = false;
 
 TEST_F(Pipeline, PlaysOutInLengthOverSpeedWithThePitchKept) {
   for (const double speed : {1.0, 1.5, 0.75, 0.5, 2.0}) {

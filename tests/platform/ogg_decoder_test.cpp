@@ -14,28 +14,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Decoder : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    made_ = test::make_tone(*dir_ / "a.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
-            test::make_tone(*dir_ / "b.ogg", {48000, 2, 1, test::sine(441, 0.5)}) &&
-            test::chain(*dir_ / "ab.ogg", {*dir_ / "a.ogg", *dir_ / "b.ogg"}) &&
-            test::chain(*dir_ / "ba.ogg", {*dir_ / "b.ogg", *dir_ / "a.ogg"});
+class Decoder : public test::WithRecordings<Decoder> {
+ public:
+  static bool make(const test::TempDir& d) {
+    return test::make_tone(d / "a.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
+           test::make_tone(d / "b.ogg", {48000, 2, 1, test::sine(441, 0.5)}) &&
+           test::chain(d / "ab.ogg", {d / "a.ogg", d / "b.ogg"}) && test::chain(d / "ba.ogg", {d / "b.ogg", d / "a.ogg"});
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(made_) << "oggenc makes the test tones"; }
-  static fs::path path(const char* name) { return *dir_ / name; }
-
-  static test::TempDir* dir_;
-  static bool made_;
 };
-
-test::TempDir* Decoder::dir_ = nullptr;
-bool Decoder::made_ = false;
 
 constexpr PcmFormat kA{22050, 1}, kB{48000, 2};
 

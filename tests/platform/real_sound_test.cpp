@@ -15,6 +15,7 @@
 #include "platform/sdl/sdl_libs.h"
 #include "platform/sim/sim_platform.h"
 #include "playback/controller.h"
+#include "platform/tones.h"
 #include "recitation.h"
 #include "test_util.h"
 
@@ -30,28 +31,16 @@ using test::wait_for;
 
 void pause_a_little() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
-class RealSound : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    made_ = test::make_recitation(*dir_ / "short.ogg", "بسم الله الرحمن الرحيم", kShort) &&
-            test::make_recitation(*dir_ / "long.ogg", "الحمد لله رب العالمين الرحمن الرحيم مالك يوم الدين",
-                                  kLong);
+class RealSound : public test::WithRecordings<RealSound> {
+ public:
+  static bool make(const test::TempDir& d) {
+    return test::make_recitation(d / "short.ogg", "بسم الله الرحمن الرحيم", kShort) &&
+           test::make_recitation(d / "long.ogg", "الحمد لله رب العالمين الرحمن الرحيم مالك يوم الدين", kLong);
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(made_) << "espeak-ng and oggenc make the test recitations"; }
-  static std::string path(const char* name) { return (*dir_ / name).string(); }
 
-  static test::TempDir* dir_;
-  static bool made_;
+ protected:
   SdlLibraries libs_;
 };
-
-test::TempDir* RealSound::dir_ = nullptr;
-bool RealSound::made_ = false;
 
 TEST_F(RealSound, PositionGrowsHoldsWhilePausedMovesOnSeekAndReachesTheEnd) {
   SdlPlayback p;

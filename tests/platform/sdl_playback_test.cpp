@@ -21,32 +21,21 @@ using test::wait_for;
 
 void let_play() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
 
-class Playback : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    dir_ = new test::TempDir;
-    made_ = test::make_tone(*dir_ / "tone20.ogg", {44100, 2, 20, test::sine(440, 0.5)}) &&
-            test::make_tone(*dir_ / "short.ogg", {22050, 1, 1.5, test::sine(440, 0.5)}) &&
-            test::make_tone(*dir_ / "marked.ogg", {22050, 1, 6, test::marked()}) &&
-            test::make_tone(*dir_ / "link1.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
-            test::make_tone(*dir_ / "link2.ogg", {48000, 2, 1, test::sine(441, 0.5)}) &&
-            test::make_tone(*dir_ / "link3.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
-            test::chain(*dir_ / "chained.ogg", {*dir_ / "link1.ogg", *dir_ / "link2.ogg", *dir_ / "link3.ogg"});
+class Playback : public test::WithRecordings<Playback> {
+ public:
+  static bool make(const test::TempDir& d) {
+    return test::make_tone(d / "tone20.ogg", {44100, 2, 20, test::sine(440, 0.5)}) &&
+           test::make_tone(d / "short.ogg", {22050, 1, 1.5, test::sine(440, 0.5)}) &&
+           test::make_tone(d / "marked.ogg", {22050, 1, 6, test::marked()}) &&
+           test::make_tone(d / "link1.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
+           test::make_tone(d / "link2.ogg", {48000, 2, 1, test::sine(441, 0.5)}) &&
+           test::make_tone(d / "link3.ogg", {22050, 1, 2, test::sine(441, 0.5)}) &&
+           test::chain(d / "chained.ogg", {d / "link1.ogg", d / "link2.ogg", d / "link3.ogg"});
   }
-  static void TearDownTestSuite() {
-    delete dir_;
-    dir_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(made_) << "oggenc makes the test tones"; }
-  static std::string path(const char* name) { return (*dir_ / name).string(); }
 
-  static test::TempDir* dir_;
-  static bool made_;
+ protected:
   SdlLibraries libs_;
 };
-
-test::TempDir* Playback::dir_ = nullptr;
-bool Playback::made_ = false;
 
 TEST_F(Playback, TheDeviceOpensWithTheFirstFileAndClosesWithThePlayer) {
   {

@@ -4,6 +4,8 @@
 // pitch are read back from 16-bit interleaved output.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,7 +17,29 @@
 #include <string>
 #include <vector>
 
+#include "test_util.h"
+
 namespace murattal::test {
+
+// A suite over recordings made once, before its first test, in a folder removed
+// after its last: Suite::make(folder) makes them and says whether it could.
+template <class Suite>
+class WithRecordings : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new TempDir;
+    made_ = Suite::make(*dir_);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+  void SetUp() override { ASSERT_TRUE(made_) << "oggenc (and espeak-ng for speech) make the test recordings"; }
+  static std::filesystem::path path(const char* name) { return *dir_ / name; }
+
+  static inline TempDir* dir_ = nullptr;
+  static inline bool made_ = false;
+};
 
 struct Tone {
   int rate = 44100;

@@ -30,3 +30,18 @@ tap() {
   y=$(awk -v cy="$2" -v s="$s" -v h="$HEIGHT" 'BEGIN { printf "%d", (h - 1280 * s) / 2 + cy * s }')
   xdotool mousemove --window "$WINDOW" "$x" "$y" click 1
 }
+
+# play_first_row WORKDIR NAME: taps (300, 400), which opens the all-songs list from
+# the main menu and then plays its first row (until the splash has gone it does
+# nothing), until the play of part1/001.ogg is recorded in WORKDIR; a busy
+# machine may take a while. Fails after about a minute.
+play_first_row() {
+  for _ in $(seq 60); do
+    tap 300 400
+    sleep 0.6
+    grep -q "part1/001.ogg\",1" "$1/history.file" 2>/dev/null && return 0
+    sleep 0.4
+  done
+  echo "$2: the row never played" >&2
+  return 1
+}
