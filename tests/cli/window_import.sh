@@ -84,10 +84,7 @@ screenshot $tmp/ref_imported.png
 SCRIPT
 timeout 60 "$bin" --headless --script "$tmp/screens.script" 2>"$tmp/headless.log" ||
   fail "the headless mode drew no import: $(head -3 "$tmp/headless.log")"
-convert "$tmp/window.png" -resize '720x1280!' "$tmp/window_canvas.png" || fail "cannot read the window's picture"
-distance() { compare -metric RMSE "$tmp/window_canvas.png" "$1" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'; }
-to_imported=$(distance "$tmp/ref_imported.png")
-to_menu=$(distance "$tmp/ref_menu.png")
-awk -v i="$to_imported" -v m="$to_menu" 'BEGIN { exit !(i != "" && m != "" && i * 2 < m) }' ||
-  fail "the window shows no import message (distance to it '$to_imported', to the bare menu '$to_menu')"
-echo "window_import: ok (every song unpacked, the file unchanged, the message shown: distance $to_imported against $to_menu)"
+source "$(dirname "$0")/lib/xwindow.sh"
+nearer "$tmp/window.png" "$tmp/ref_imported.png" "$tmp/ref_menu.png" ||
+  fail "the window shows no import message (distance to it '$NEAR_DISTANCE', to the bare menu '$FAR_DISTANCE')"
+echo "window_import: ok (every song unpacked, the file unchanged, the message shown: distance $NEAR_DISTANCE against $FAR_DISTANCE)"

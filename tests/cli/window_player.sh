@@ -76,10 +76,7 @@ screenshot $tmp/ref_list.png
 SCRIPT
 timeout 60 "$bin" --headless --script "$tmp/screens.script" 2>"$tmp/headless.log" ||
   fail "the headless mode drew no main menu: $(head -3 "$tmp/headless.log")"
-convert "$tmp/main.png" -resize '720x1280!' "$tmp/main_canvas.png" || fail "cannot read the last picture"
-distance() { compare -metric RMSE "$tmp/main_canvas.png" "$1" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p'; }
-to_menu=$(distance "$tmp/ref_menu.png")
-to_list=$(distance "$tmp/ref_list.png")
-awk -v m="$to_menu" -v l="$to_list" 'BEGIN { exit !(m != "" && l != "" && m * 2 < l) }' ||
-  fail "the window did not come back to the main menu (distance to the menu '$to_menu', to the list '$to_list')"
-echo "window_player: ok ($loud loud samples; back on the main menu, distance $to_menu against $to_list)"
+source "$(dirname "$0")/lib/xwindow.sh"
+nearer "$tmp/main.png" "$tmp/ref_menu.png" "$tmp/ref_list.png" ||
+  fail "the window did not come back to the main menu (distance to the menu '$NEAR_DISTANCE', to the list '$FAR_DISTANCE')"
+echo "window_player: ok ($loud loud samples; back on the main menu, distance $NEAR_DISTANCE against $FAR_DISTANCE)"

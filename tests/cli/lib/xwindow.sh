@@ -15,6 +15,16 @@ window_of() {
   eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
 }
 
+# nearer PICTURE NEAR FAR: the window's PICTURE, scaled to the canvas, is less
+# than half as far (RMSE) from the headless picture NEAR as from FAR. Sets
+# NEAR_DISTANCE and FAR_DISTANCE; status 2 when a picture cannot be read.
+nearer() {
+  convert "$1" -resize '720x1280!' "$1.canvas.png" 2>/dev/null || return 2
+  NEAR_DISTANCE=$(compare -metric RMSE "$1.canvas.png" "$2" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p')
+  FAR_DISTANCE=$(compare -metric RMSE "$1.canvas.png" "$3" null: 2>&1 | sed -n 's/.*(\(.*\))/\1/p')
+  awk -v n="$NEAR_DISTANCE" -v f="$FAR_DISTANCE" 'BEGIN { exit !(n != "" && f != "" && n * 2 < f) }'
+}
+
 # title_of WINDOW: the window's title as a desktop shows it (_NET_WM_NAME, UTF-8;
 # the legacy WM_NAME holds only what the locale can spell).
 title_of() {
