@@ -129,17 +129,26 @@ int run_window(const WindowOptions& options) {
   if (options.ads_preview) preview.emplace(sdk);
   FrameStats stats(std::getenv("MURATTAL_FRAME_STATS"));
   long preview_holds = DrawList::kHoldsForever;
+  long owed = 0;  // frames slept through that are still to run, in full
   for (long ran = 0; !options.frames || ran < *options.frames;) {
-    // Until the picture can next change, and for one frame more after events,
-    // so that what they changed is drawn.
-    long wait = platform->took_events() ? 1 : std::min({app.frames_until_change(), preview_holds, kLongestSleepFrames});
-    if (options.frames) wait = std::min(wait, *options.frames - ran);
-    const long due = platform->wait_frames(wait);
-    // The frames slept through run first, in order, before what woke the window.
-    for (long k = 1; k < due; ++k, ++ran) {
-      platform->begin_quiet_frame();
-      app.run_quiet_frame();
+    long wait = 1, due = 1;
+    if (owed > 0) {
+      --owed;
+    } else {
+      // Until the picture can next change, and for one frame more after events,
+      // so that what they changed is drawn.
+      if (!platform->took_events()) wait = std::min({app.frames_until_change(), preview_holds, kLongestSleepFrames});
+      if (options.frames) wait = std::min(wait, *options.frames - ran);
+      due = platform->wait_frames(wait);
     }
+    // The frames slept through run first, in order, before what woke the window;
+    // from one that can change after all, they run in full.
+    long quiet = 1;
+    for (; quiet < due; ++quiet, ++ran) {
+      platform->begin_quiet_frame();
+      if (!app.run_quiet_frame()) break;
+    }
+    owed = due - quiet;
     if (!platform->begin_frame()) break;
     ++ran;
     if (stats.on()) stats.frame_start(download_running(app), wait > 1);

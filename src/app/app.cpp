@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 #include "catalogue/catalogue.h"
@@ -147,12 +146,13 @@ long App::frames_until_change() {
   return n;
 }
 
-void App::run_quiet_frame() {
-  assert(frames_until_change() > 1);
+bool App::run_quiet_frame() {
+  if (frames_until_change() <= 1) return false;
   ++frame;
   ++quiet_since_draw_;
   main_app_update(*this, *main);
   run_timers();
+  return true;
 }
 
 void App::take_write_failures() {

@@ -95,8 +95,10 @@ class App final : public SceneRequests {
   // the playing position, so it asks the platform.
   long frames_until_change();
   // One of those frames: the frame update and the timers, without events or draw;
-  // the last picture stays. Only while frames_until_change() is above 1.
-  void run_quiet_frame();
+  // the last picture stays. False, running nothing, when frames_until_change() is
+  // 1: a clock the frames do not drive (the audio device's, a block ahead of them)
+  // may bring a change sooner than the sleep was planned for, and that frame runs in full.
+  [[nodiscard]] bool run_quiet_frame();
 
   // Requests from the system's logic; they take effect at the end of the frame.
   void goto_main_scene() { request_ = Request::goto_main; }

@@ -55,7 +55,7 @@ std::string state_of(Harness& h) {
 
 void quiet_frame(Harness& h) {
   h.sim.begin_frame();
-  h.app.run_quiet_frame();
+  EXPECT_TRUE(h.app.run_quiet_frame()) << "a frame the app called quiet was not";
   h.sim.end_frame();
 }
 
@@ -222,6 +222,29 @@ TEST(QuietFrames, HoldThePictureAndLeaveTheStateAsEveryFrameWould) {
     }
     EXPECT_EQ(state_of(full), state_of(lean));
   }
+}
+
+// The window's audio position moves with the device, which renders a block
+// ahead of the frames: while it sleeps towards the end-of-track window, the
+// position may reach it a few frames before the sleep was planned to end. The
+// frame in which it does is not run quiet, and runs in full: the end rule acts.
+TEST(QuietFrames, AFrameTheAudioClockBroughtForwardRunsInFull) {
+  Harness h;
+  play(h, 600, 597.6, false);  // at 598.6 once the picture has faded in: the window opens at 599
+  const long planned = h.app.frames_until_change();
+  ASSERT_GT(planned, 20);
+  for (long k = 1; k < planned - 10; ++k) quiet_frame(h);
+  // A device block (2048 frames at 44.1 kHz) rendered ahead carries the position
+  // into the end window.
+  set_track_position(h.sim, 599.01);
+  const long frame = h.app.frame;
+  h.sim.begin_frame();
+  EXPECT_FALSE(h.app.run_quiet_frame());
+  h.sim.end_frame();
+  EXPECT_EQ(h.app.frame, frame) << "nothing ran";
+  EXPECT_EQ(h.m().state, Screen::songShow);
+  h.frames(1);
+  EXPECT_EQ(h.m().state, Screen::main) << "the end-of-track rule, repeat off";
 }
 
 }  // namespace
