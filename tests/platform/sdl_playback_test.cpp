@@ -64,6 +64,7 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   for (const char* name : {"missing.ogg", "text.ogg"}) {
     EXPECT_EQ(p.open(path(name)), -1) << name;
     EXPECT_EQ(p.length(), 0) << name;
+    EXPECT_FALSE(p.device_open()) << name << ": nothing to play, so no device writing silence";
   }
   ASSERT_EQ(p.open(path("marked.ogg")), 0) << "tracks count the files opened";
   EXPECT_NEAR(p.length(), 6.0, 1e-9);
@@ -106,6 +107,7 @@ TEST_F(Playback, OpenPlayPauseSeekStop) {
   EXPECT_EQ(p.position(), 0);
   EXPECT_EQ(p.open(path("missing.ogg")), -1);
   EXPECT_EQ(p.length(), 0) << "a file that fails leaves no track";
+  EXPECT_FALSE(p.device_open()) << "nor a device";
   EXPECT_EQ(p.open(path("short.ogg")), 3);
 }
 

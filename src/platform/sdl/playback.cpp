@@ -124,6 +124,7 @@ int SdlPlayback::open(const std::string& path) {
     end_told_ = false;
   }
   state_ = ok ? State::ready : State::none;
+  if (!ok) rest_device();  // nothing will play: no device waking to write silence
   return ok ? tracks_opened_++ : -1;
 }
 
