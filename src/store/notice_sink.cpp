@@ -31,11 +31,11 @@ namespace {
 std::string_view notice_lead(NoticeKind kind) {
   switch (kind) {
     case NoticeKind::set_aside:
-      return "وُجد ملف تالف فحُفظت نسخته جانبًا، واستُعمل ما أمكن قراءته منه والقيم الافتراضية لما سواه: ";
+      return "وُجد ملف تالف فحُفظت نسخته جانبًا، واستُعمل ما أمكن قراءته منه والقيم الافتراضية لما سواه:";
     case NoticeKind::unreadable:
-      return "تعذّرت قراءة ملف، فاستُعملت قيمه الافتراضية: ";
+      return "تعذّرت قراءة ملف، فاستُعملت قيمه الافتراضية:";
     case NoticeKind::cannot_save:
-      return "تعذّر الحفظ، فلن تبقى التغييرات بعد إغلاق التطبيق: ";
+      return "تعذّر الحفظ، فلن تبقى التغييرات بعد إغلاق التطبيق:";
   }
   return {};
 }
@@ -48,13 +48,10 @@ std::vector<std::string> notice_messages(const std::vector<Notice>& notices) {
     if (std::find(kinds.begin(), kinds.end(), n.kind) == kinds.end()) kinds.push_back(n.kind);
   std::vector<std::string> messages;
   for (const NoticeKind kind : kinds) {
+    // A file's name on a line of its own, which the dialog draws in its Latin font.
     std::string text(notice_lead(kind));
-    bool first = true;
-    for (const Notice& n : notices) {
-      if (n.kind != kind) continue;
-      text += (first ? "" : "، ") + n.path.string();
-      first = false;
-    }
+    for (const Notice& n : notices)
+      if (n.kind == kind) text += "\n" + n.path.string();
     messages.push_back(std::move(text));
   }
   return messages;

@@ -18,8 +18,8 @@ void record_notice(const StoreIo& io, NoticeKind kind, const std::filesystem::pa
 // recorded; marks them shown and empties the pending list.
 std::vector<Notice> take_new_notices(StoreNotices& notices);
 // The message dialog's texts for notices taken together: one per kind, in the
-// order the kinds first come, naming every file of that kind and what was kept
-// (Arabic). And the line for standard error of one notice.
+// order the kinds first come, saying what was kept (Arabic), then every file of
+// that kind, each on a line of its own. And the line for standard error of one notice.
 std::vector<std::string> notice_messages(const std::vector<Notice>& notices);
 std::string notice_log_line(const Notice& notice);
 

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/sdl/offscreen.h"
 #include "shot.h"
+#include "store/notice_sink.h"
 #include "text/utf8.h"
 
 namespace murattal {
@@ -246,6 +249,47 @@ TEST_F(OffscreenTest, MessageDialogDimsTheFrameAndShowsAPanel) {
   EXPECT_GT(dimmed.r, 60);
   // The panel at the centre of the canvas is dark, not the dimmed white.
   EXPECT_LT(dialog->at(90, 640).r, 60);
+}
+
+// The white ink of a dialog's text, line by line (the OK control's label last):
+// for each line, its width and the count of its white pixels.
+std::vector<std::array<int, 2>> white_lines(const Shot& shot) {
+  std::vector<std::array<int, 2>> lines;
+  int x0 = 720, x1 = -1, count = 0;
+  for (int y = 0; y < 1280; ++y) {
+    int row = 0;
+    for (int x = 70; x < 650; ++x) {
+      const Rgb c = shot.at(x, y);
+      if (std::min({c.r, c.g, c.b}) <= 230) continue;
+      ++row;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+    }
+    count += row;
+    if (row == 0 && count > 0) {
+      lines.push_back({x1 - x0 + 1, count});
+      x0 = 720, x1 = -1, count = 0;
+    }
+  }
+  return lines;
+}
+
+// A notice names its files after an Arabic lead: each name is drawn in letters,
+// as it is in a message of its own, not as the Arabic font's empty boxes.
+TEST_F(OffscreenTest, MessageDialogDrawsAFilesNameInLetters) {
+  DrawList list;
+  const std::string name = "/home/u/.local/share/murattal/resume.file.bad";
+  const auto alone = white_lines(*render(list, {name}));
+  const auto notice = white_lines(*render(list, notice_messages({{NoticeKind::set_aside, name}})));
+  ASSERT_GE(alone.size(), 2u);
+  ASSERT_GT(notice.size(), alone.size());
+  // The name's lines come last before the OK label, as they do alone.
+  for (std::size_t k = 2; k <= alone.size(); ++k) {
+    const auto& want = alone[alone.size() - k];
+    const auto& got = notice[notice.size() - k];
+    EXPECT_NEAR(got[0], want[0], 2) << "the width of the name's line " << k - 1 << " from the end";
+    EXPECT_NEAR(got[1], want[1], want[1] / 20) << "its white pixels";
+  }
 }
 
 }  // namespace

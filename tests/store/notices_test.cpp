@@ -40,7 +40,7 @@ TEST(Notices, EachFileIsTakenOncePerRunAndEachKindNamesAllItsFiles) {
   EXPECT_TRUE(n.pending.empty());
   const std::vector<std::string> messages = notice_messages(first);
   ASSERT_EQ(messages.size(), 2u);
-  EXPECT_TRUE(test::has(messages[0], "تعذّر الحفظ") && test::has(messages[0], "a، c")) << messages[0];
+  EXPECT_TRUE(test::has(messages[0], "تعذّر الحفظ") && test::has(messages[0], "\na\nc")) << messages[0];
   EXPECT_TRUE(test::has(messages[1], "تالف") && test::has(messages[1], "b")) << messages[1];
   n.pending = {{NoticeKind::set_aside, "b"}, {NoticeKind::set_aside, "d"}, {NoticeKind::unreadable, "e"}};
   EXPECT_EQ(take_new_notices(n), (std::vector<Notice>{{NoticeKind::set_aside, "d"}, {NoticeKind::unreadable, "e"}}));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "text/utf8.h"
 
@@ -29,6 +30,28 @@ bool has_arabic(const std::string& text) {
         (c >= 0xFE70 && c <= 0xFEFF))
       return true;
   return false;
+}
+
+// A file's name wider than the panel breaks after one of its slashes, never
+// inside a folder's name; a part that still does not fit is left to SDL_ttf.
+std::vector<std::string> break_after_slashes(TTF_Font* font, std::string rest, int wrap) {
+  std::vector<std::string> parts;
+  const auto width = [font](const std::string& t) {
+    int w = 0;
+    return TTF_SizeUTF8(font, t.c_str(), &w, nullptr) == 0 ? w : 0;
+  };
+  while (wrap > 0 && width(rest) > wrap) {
+    std::size_t cut = 0;
+    for (std::size_t at = rest.find('/'); at != std::string::npos && at + 1 < rest.size() &&
+                                           width(rest.substr(0, at + 1)) <= wrap;
+         at = rest.find('/', at + 1))
+      cut = at + 1;
+    if (cut == 0) break;
+    parts.push_back(rest.substr(0, cut));
+    rest.erase(0, cut);
+  }
+  parts.push_back(std::move(rest));
+  return parts;
 }
 
 bool inside(const SDL_FRect& r, CanvasPoint p) {
@@ -82,17 +105,45 @@ TTF_Font* MessageDialog::font_for(Renderer& renderer, bool arabic, int pixels) {
   return font;
 }
 
+// Each line in the font its letters need: the Arabic one for a line with Arabic
+// in it, the Latin one for the others (a file's name), so that no letter comes
+// out as a box; the lines, each wrapped and centred, are stacked.
 SDL_Texture* MessageDialog::render_text(Renderer& renderer, const std::string& text, float size, int wrap,
                                         int& w, int& h) {
-  const float scale = renderer.letterbox().scale;
-  TTF_Font* font = font_for(renderer, has_arabic(text), std::max(6, static_cast<int>(std::lround(size * scale))));
-  if (!font) return nullptr;
-  SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
-  if (!s) return nullptr;
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer.sdl(), s);
-  w = s->w;
-  h = s->h;
-  SDL_FreeSurface(s);
+  const int pixels = std::max(6, static_cast<int>(std::lround(size * renderer.letterbox().scale)));
+  std::vector<SDL_Surface*> lines;
+  int width = 0, height = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const bool arabic = has_arabic(line);
+    TTF_Font* font = line.empty() ? nullptr : font_for(renderer, arabic, pixels);
+    if (!font) continue;
+    for (const std::string& part : arabic ? std::vector<std::string>{line} : break_after_slashes(font, line, wrap)) {
+      SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(font, part.c_str(), SDL_Color{255, 255, 255, 255}, wrap);
+      if (!s) continue;
+      lines.push_back(s);
+      width = std::max(width, s->w);
+      height += s->h;
+    }
+  }
+  SDL_Surface* all = lines.empty() ? nullptr : SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  int y = 0;
+  for (SDL_Surface* s : lines) {
+    if (all) {
+      SDL_Rect to{(width - s->w) / 2, y, s->w, s->h};
+      SDL_SetSurfaceBlendMode(s, SDL_BLENDMODE_NONE);
+      SDL_BlitSurface(s, nullptr, all, &to);
+    }
+    y += s->h;
+    SDL_FreeSurface(s);
+  }
+  if (!all) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer.sdl(), all);
+  w = all->w;
+  h = all->h;
+  SDL_FreeSurface(all);
   if (t) SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   return t;
 }
