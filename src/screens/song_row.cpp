@@ -83,6 +83,7 @@ RowReport Draw_audio_button(Ui& ui, double y, int song) {
 
 void show_player(Ui& ui) {
   keyboard_hide(ui.keyboard);
+  ui.m.speed_presets = 0;  // left open on an earlier visit, they would hide the sura's name
   ui.m.state = Screen::songShow;
 }
 

@@ -34,7 +34,7 @@ struct RowReport {
 RowReport Draw_audio_button(Ui& ui, double y, int song);
 
 // What a list does when a row started its song: the player, with the keyboard
-// down (the search and its text stay for the way back).
+// down (the search and its text stay for the way back) and the speed presets closed.
 void show_player(Ui& ui);
 
 // Lays a list's candidates out as song rows, one pitch apart from the scroll

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "../app/harness.h"
 #include "catalogue/catalogue.h"
@@ -566,6 +567,44 @@ TEST(PlayerListening, PresetsCloseOnATapElsewhereWhichStillActs) {
   p.h.tap(95, 1145);
   p.h.tap(95, 1145);  // the speed control again closes them
   EXPECT_EQ(p.m().speed_presets, 0);
+}
+
+// The presets belong to the visit to the player: whichever way it was left, a
+// row opens the player again with them closed, the sura's name in sight.
+TEST(PlayerListening, PresetsLeftOpenAreClosedWhenARowOpensThePlayerAgain) {
+  const struct {
+    const char* way_out;
+    std::function<void(Harness&)> leave;
+  } cases[] = {
+      {"back", [](Harness& h) { h.sim.press_key(kKeyEscape); }},
+      {"the end of the track",
+       [](Harness& h) {
+         h.sim.audio().set_track_length(600);
+         h.frames(5);
+         h.sim.audio().set_track_position(599.5);
+       }},
+      {"the next key onto a missing file", [](Harness& h) { h.sim.press_key(kKeyMediaNext); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way_out);
+    Harness h;
+    h.to_main_menu();
+    put_song(h, 0);
+    h.tap(300, 400);  // the all-songs screen
+    h.frames(60);
+    h.tap(360, 396);  // its first row
+    ASSERT_EQ(h.m().state, Screen::songShow);
+    h.tap(95, 1145);
+    ASSERT_EQ(h.m().speed_presets, 1);
+    c.leave(h);
+    h.frames(2);
+    ASSERT_NE(h.m().state, Screen::songShow);
+    if (h.m().state == Screen::main) h.tap(300, 400);
+    h.frames(60);
+    h.tap(360, 396);
+    ASSERT_EQ(h.m().state, Screen::songShow);
+    EXPECT_EQ(h.m().speed_presets, 0);
+  }
 }
 
 TEST(PlayerListening, KeysTypeWhileTheKeyboardIsUpAndActOnlyOnThePlayer) {
