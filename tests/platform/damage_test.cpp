@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/draw_list.h"
 #include "platform/sdl/canvas_map.h"
 
 namespace murattal {
@@ -27,16 +28,11 @@ DrawList list_of(const std::vector<DrawItem>& items) {
   return list;
 }
 
+// A rectangle item as the draw list itself makes it.
 DrawItem rect(float x1, float y1, float x2, float y2, Color color = kWhite, float alpha = 1) {
-  DrawItem d;
-  d.op = DrawItem::Op::rect;
-  d.x = x1;
-  d.y = y1;
-  d.x2 = x2;
-  d.y2 = y2;
-  d.color = color;
-  d.alpha = alpha;
-  return d;
+  DrawList list;
+  list.rect(x1, y1, x2, y2, color, alpha);
+  return list.items().back();
 }
 
 TEST(DamageTest, TheRegionCoversTheItemsThatDifferOldAndNew) {
